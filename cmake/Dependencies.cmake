@@ -6,3 +6,9 @@ find_package(nlohmann_json REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(GTest REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CLI11 REQUIRED CONFIG)
+# Debian's cpp-httplib is a compiled library; its pkg-config flags select the
+# ABI it was built with.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <coroutine>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "net/HttpResult.h"
+
+namespace platform::net {
+
+class HttpClient;
+
+// One GET transfer run by the process-wide HttpClient. Main thread only; never
+// blocks: the transfer advances inside HttpClient::Poll, which the frame loop
+// calls between frames.
+//
+// Addresses: "http://", "https://" (peer and host verification always on; see
+// HttpClient::SetCaBundlePath) and "file://" in both the "file:///abs/path" and
+// the "file:////abs/path" form (the latter reads "//abs/path", which Linux
+// resolves as "/abs/path"). Redirects are not followed: a 3xx answer is a
+// Success with that status.
+//
+// How curl's outcome maps to the result:
+//   CURLE_OK with status < 400 (or no status, file://)  Success
+//   CURLE_OK with status >= 400                         ProtocolError
+//   CURLE_PARTIAL_FILE (body shorter than announced or cut inside a chunk),
+//   CURLE_BAD_CONTENT_ENCODING, CURLE_WRITE_ERROR,
+//   CURLE_READ_ERROR                                     DataProcessingError
+//   every other code, among them CURLE_OPERATION_TIMEDOUT (the timeout),
+//   CURLE_COULDNT_CONNECT, CURLE_COULDNT_RESOLVE_HOST, CURLE_RECV_ERROR
+//   (connection reset, also mid-body), CURLE_GOT_NOTHING, certificate and TLS
+//   failures, CURLE_FILE_COULDNT_READ_FILE (missing file),
+//   CURLE_UNSUPPORTED_PROTOCOL                           ConnectionError
+// So a body that was cut short is never a Success.
+//
+// Error text: empty while in progress and on Success; for a ProtocolError
+// "HTTP/1.1 <status> <reason>" with the standard reason phrase (for example
+// "HTTP/1.1 404 Not Found"), whatever protocol version was spoken, and
+// "HTTP/1.1 <status>" for a status without one; otherwise curl's own message
+// for the failure (for example "Operation timed out after 300 milliseconds with
+// 0 bytes received").
+class HttpRequest {
+public:
+    class Awaiter;
+
+    // Creates the request and starts it on the client; the first bytes move at
+    // the next Poll. timeoutSeconds bounds the whole request (connect, answer
+    // and body); 0 or less means no limit. A request that cannot even be set up
+    // is returned finished as a ConnectionError.
+    static std::unique_ptr<HttpRequest> Get(const std::string& url, double timeoutSeconds);
+
+    // Disposes.
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    // Aborts the transfer when it is still running (the connection is closed),
+    // forgets a waiting coroutine without resuming it, and frees the body. The
+    // result, error text and status keep their values, so a request disposed
+    // while running stays InProgress. Idempotent.
+    void Dispose();
+
+    // The body as received: complete on Success, possibly partial otherwise,
+    // empty after Dispose. An empty body is an empty text.
+    std::span<const std::uint8_t> Bytes() const;
+    // The same bytes as UTF-8 text, unchanged.
+    const std::string& Text() const { return _body; }
+
+    // co_await *request: resumes at once when the request has finished,
+    // otherwise inside the Poll that finishes it (on the main thread, in the
+    // same frame), giving back the request. At most one coroutine waits on a
+    // request at a time (a second one raises std::logic_error). Destroying the
+    // waiting coroutine unregisters it; disposing the request means it is
+    // never resumed.
+    Awaiter operator co_await();
+
+    // Written by the client when the request finishes; read-only to callers.
+    HttpResult result = HttpResult::InProgress;
+    std::string error;
+    // The HTTP status of the last answer; 0 for file:// and when no answer came.
+    long responseCode = 0;
+
+    class Awaiter {
+    public:
+        explicit Awaiter(HttpRequest& request) : _request(&request) {}
+        ~Awaiter();
+        Awaiter(const Awaiter&) = delete;
+        Awaiter& operator=(const Awaiter&) = delete;
+
+        bool await_ready() const noexcept { return _request->result != HttpResult::InProgress; }
+        void await_suspend(std::coroutine_handle<> handle);
+        HttpRequest& await_resume() const noexcept { return *_request; }
+
+    private:
+        friend class HttpRequest;
+        HttpRequest* _request;
+        std::coroutine_handle<> _handle;
+        // True while registered on a live request; only then is _request touched
+        // from the destructor.
+        bool _waiting = false;
+    };
+
+private:
+    friend class HttpClient;
+    HttpRequest() = default;
+
+    // Called by the client when curl reports the transfer done; resumes the
+    // waiting coroutine as its last step.
+    void Complete(int curlCode);
+    void ForgetAwaiter();
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+
+    void* _easy = nullptr;
+    std::string _body;
+    Awaiter* _awaiter = nullptr;
+    // curl's CURL_ERROR_SIZE.
+    std::array<char, 256> _errorBuffer{};
+};
+
+}  // namespace platform::net

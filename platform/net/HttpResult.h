@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace platform::net {
+
+// How a request ended. The names are the ones log lines print.
+enum class HttpResult {
+    // Still running (or disposed before it finished).
+    InProgress,
+    // The whole body arrived with a status below 400 (file:// reads have no status).
+    Success,
+    // No answer: refused, unreachable, name not resolved, TLS or certificate
+    // failure, timeout, missing or unreadable file, unsupported address.
+    ConnectionError,
+    // The server answered with a status of 400 or more.
+    ProtocolError,
+    // An answer arrived but its body is unusable: cut short, badly encoded, or
+    // it could not be stored.
+    DataProcessingError,
+};
+
+// "InProgress", "Success", "ConnectionError", "ProtocolError", "DataProcessingError".
+std::string ToString(HttpResult result);
+
+}  // namespace platform::net
