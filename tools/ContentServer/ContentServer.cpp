@@ -143,16 +143,6 @@ private:
 
 }  // namespace
 
-#if defined(__SANITIZE_THREAD__)
-// httplib is a prebuilt, uninstrumented library: ThreadSanitizer cannot see the
-// guards of its function-local statics (the first request builds them on one
-// serving thread, later ones read them on others) and reports false races in
-// its own memcpy and memcmp calls. Weak, so that a program's own suppressions win.
-extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
-    return "called_from_lib:libcpp-httplib.so\n";
-}
-#endif
-
 class ContentServer::Impl {
 public:
     Impl(std::filesystem::path root, int port) : _root(std::filesystem::canonical(root)), _port(port) {}
