@@ -12,3 +12,8 @@ find_package(CLI11 REQUIRED CONFIG)
 # ABI it was built with.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Content catalogs (parsed with simdjson) and bundles (zip archives). Debian's
+# libzip CMake package requires its command-line tools to be installed; its
+# pkg-config file does not.
+find_package(simdjson REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

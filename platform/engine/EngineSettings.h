@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Rect.h"
+
 namespace platform::engine {
 
 // The platform the player presents itself as; the start-up layer picks its
@@ -26,6 +28,11 @@ struct EngineSettings {
     std::filesystem::path persistentDataFolder = "data";
     RuntimePlatform platform = RuntimePlatform::Android;
     bool isDebugBuild = false;
+    // The screen the UI is laid out on (Screen), in pixels; the safe area is
+    // the whole screen when none is given.
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::optional<Rect> screenSafeArea;
     // Test-only: shortens network timeouts of the start-up layer. Never set in a
     // shipped configuration.
     std::optional<double> testNetworkTimeoutSeconds;

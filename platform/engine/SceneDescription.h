@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,8 @@ public:
     // objects and components exist before the first Awake. Returns the
     // top-level objects. Main thread.
     std::vector<Ref<GameObject>> Instantiate() const;
+    // The number of top-level objects.
+    std::size_t GetObjectCount() const { return _objects.size(); }
 
 private:
     class Reader;

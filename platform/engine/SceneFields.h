@@ -32,6 +32,13 @@ public:
     // The object that a reference field names; none when the field is absent
     // or null. Raises SceneLoadError when the field holds a plain value.
     Ref<GameObject> GetObject(std::string_view name) const;
+    // The first T on the object that a reference field names; none when the
+    // field is absent or null or the object has no T. Raises as GetObject.
+    template <class T>
+    Ref<T> GetComponent(std::string_view name) const {
+        auto object = GetObject(name);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
 
 private:
     const nlohmann::json& _fields;

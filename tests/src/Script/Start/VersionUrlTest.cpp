@@ -17,4 +17,12 @@ TEST(VersionUrlTest, UrlIsAnHttpsRootEndingInZubWithoutSlash) {
     EXPECT_EQ(VersionUrl::Identifier, "com.fensdk.trelk.a1");
 }
 
+TEST(VersionUrlTest, ThePlayersOverrideReplacesTheRootUntilReset) {
+    const std::string builtIn = VersionUrl::Url;
+    VersionUrl::OverrideUrl("http://127.0.0.1:8080/zub");
+    EXPECT_EQ(VersionUrl::Url, "http://127.0.0.1:8080/zub");
+    VersionUrl::ResetForTests();
+    EXPECT_EQ(VersionUrl::Url, builtIn);
+}
+
 }  // namespace

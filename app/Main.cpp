@@ -1,0 +1,88 @@
+// player: the application. Reads its run-time settings, registers the start-up layer's types, loads the
+// first scene and runs the frame loop on the real clock until asked to quit (Application::Quit, SIGINT or
+// SIGTERM, or the end of standard input when a person answers dialogs in the terminal); then exits 0.
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "Script.AOT/UI/UITypes.h"
+#include "Script/ScriptTypes.h"
+#include "app/PlayerSettings.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/TerminalFrontEnd.h"
+#include "engine/UiTypes.h"
+#include "reflection/Registry.h"
+
+namespace {
+
+// SIGINT and SIGTERM are taken by one thread with sigwait, so that they ask the frame loop to stop instead
+// of ending the process in the middle of a frame.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&_signals);
+        sigaddset(&_signals, SIGINT);
+        sigaddset(&_signals, SIGTERM);
+        // Every thread started from now on inherits the mask.
+        pthread_sigmask(SIG_BLOCK, &_signals, nullptr);
+        _thread = std::thread([this] {
+            int signal = 0;
+            while (sigwait(&_signals, &signal) == 0 && !_stopping) platform::engine::Application::Quit();
+        });
+    }
+    ~StopSignals() {
+        _stopping = true;
+        pthread_kill(_thread.native_handle(), SIGTERM);
+        _thread.join();
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    sigset_t _signals;
+    std::atomic<bool> _stopping = false;
+    std::thread _thread;
+};
+
+void RegisterTypes() {
+    using platform::reflection::Registry;
+    platform::engine::RegisterUiTypes(Registry::AddModule("Engine"));
+    Qel::UI::RegisterUiTypes(Registry::AddModule("Script.AOT"));
+    RegisterScriptTypes(Registry::AddModule("Script"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    auto settings = PlayerSettings::FromCommandLine(argc, argv, exitCode);
+    if (!settings) return exitCode;
+
+    StopSignals stopSignals;
+    std::unique_ptr<platform::engine::TerminalFrontEnd> frontEnd;
+    try {
+        settings->Apply();
+        RegisterTypes();
+        // A person at the terminal answers the dialogs; the end of their input ends the player.
+        if (platform::engine::TerminalFrontEnd::IsInteractive())
+            frontEnd = std::make_unique<platform::engine::TerminalFrontEnd>(STDIN_FILENO, std::cout,
+                                                                            &platform::engine::Application::Quit);
+        platform::engine::SceneManager::LoadScene(0);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "player: %s\n", error.what());
+        return 1;
+    }
+    platform::engine::Engine::Run();
+    return 0;
+}

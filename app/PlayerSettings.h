@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/EngineSettings.h"
+
+// The player's run-time settings, from its command line. Main thread, before the first scene loads.
+struct PlayerSettings {
+    std::filesystem::path resourcesFolder;
+    std::filesystem::path assetsFolder;
+    std::filesystem::path persistentDataFolder;
+    // Root address of the version files.
+    std::string versionRoot;
+    platform::engine::RuntimePlatform platform = platform::engine::RuntimePlatform::LinuxPlayer;
+    bool debugBuild = false;
+    // Test-only: the timeout of the launcher's requests.
+    std::optional<double> testNetworkTimeoutSeconds;
+
+    // Reads the command line (see --help). None after --help (exit code 0) or a usage error (exit code
+    // non-zero), with CLI11's text printed; `exitCode` says which.
+    static std::optional<PlayerSettings> FromCommandLine(int argc, const char* const argv[], int& exitCode);
+
+    // Makes them current: the engine settings and the version root; creates the persistent data folder.
+    // Raises std::filesystem::filesystem_error when that folder cannot be created.
+    void Apply() const;
+};
+
+// The per-user data folder named after the application identifier: $XDG_DATA_HOME/<identifier> when that is
+// an absolute path, else $HOME/.local/share/<identifier>; none without either.
+std::optional<std::filesystem::path> DefaultPersistentDataFolder();

@@ -1,0 +1,151 @@
+// Catalog load from a local file (the catalog cache's path) for catalogs of 1k,
+// 10k and 100k assets: time, its ratio to a bare simdjson parse of the same
+// bytes in the same run, time per asset (flat when the growth is linear), and
+// the heap: peak during a load and what the loaded locator keeps.
+#include <malloc.h>
+#include <simdjson.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ContentPacker/CatalogWriter.h"
+#include "content/ContentSystem.h"
+#include "engine/Log.h"
+
+namespace {
+
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void Count(void* pointer) {
+    const std::size_t live = liveBytes += malloc_usable_size(pointer);
+    std::size_t peak = peakBytes.load();
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+}
+
+}  // namespace
+
+// The replaced operators pair malloc with free; GCC cannot see that through
+// inlining into the standard containers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    void* pointer = std::malloc(size == 0 ? 1 : size);
+    if (!pointer) throw std::bad_alloc();
+    Count(pointer);
+    return pointer;
+}
+void operator delete(void* pointer) noexcept {
+    if (!pointer) return;
+    liveBytes -= malloc_usable_size(pointer);
+    std::free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+
+namespace {
+
+using platform::content::ContentSystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Hex(std::size_t seed) {
+    std::string hash(64, '0');
+    for (std::size_t i = 0; i < hash.size(); ++i) hash[i] = "0123456789abcdef"[(seed * 2654435761u + i * 40503u) % 16];
+    return hash;
+}
+
+// A catalog shaped like a game's: a bundle per 100 assets, keys of typical
+// length, a label per 1000 assets.
+std::string MakeCatalog(std::size_t assets) {
+    tools::CatalogContent content;
+    content.locatorId = "Catalog_Main";
+    const std::size_t bundles = std::max<std::size_t>(1, assets / 100);
+    for (std::size_t b = 0; b < bundles; ++b)
+        content.bundles.push_back({"group_" + std::to_string(b) + ".bundle",
+                                   "http://127.0.0.1:8080/Android/com.example.game/Release/AARes/1.0.3/group_" +
+                                       std::to_string(b) + ".bundle",
+                                   100000 + b, Hex(b)});
+    for (std::size_t a = 0; a < assets; ++a) {
+        tools::CatalogAssetEntry asset;
+        asset.key = "Assets/Config/Tables/table_" + std::to_string(a) + ".json";
+        asset.type = "TextAsset";
+        asset.name = "table_" + std::to_string(a) + ".json";
+        asset.bundle = static_cast<std::uint32_t>(a / 100);
+        if (a % 10 == 0 && bundles > 1) asset.dependencies = {static_cast<std::uint32_t>((a / 100 + 1) % bundles)};
+        content.assets.push_back(std::move(asset));
+    }
+    for (std::size_t l = 0; l * 1000 < assets; ++l) {
+        tools::CatalogLabelEntry label{"label_" + std::to_string(l), {}};
+        for (std::size_t a = l * 1000; a < std::min(assets, (l + 1) * 1000); ++a)
+            label.assets.push_back(static_cast<std::uint32_t>(a));
+        content.labels.push_back(std::move(label));
+    }
+    return tools::WriteCatalogJson(content);
+}
+
+template <class F>
+double MedianMilliseconds(int runs, F&& run) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    platform::engine::Log::SetConsoleEnabled(false);
+    const auto folder = std::filesystem::temp_directory_path() / ("catalog-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::printf("%8s %9s %11s %11s %7s %10s %12s %12s\n", "assets", "MB", "load ms", "parse ms", "ratio",
+                "ns/asset", "peak MB", "kept MB");
+    for (std::size_t assets : {1000u, 10000u, 100000u}) {
+        const std::string text = MakeCatalog(assets);
+        const auto path = folder / ("catalog_" + std::to_string(assets) + ".json");
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        const std::string address = "file://" + path.string();
+        const int runs = assets >= 100000 ? 15 : 61;
+
+        const simdjson::padded_string padded(text);
+        const double parse = MedianMilliseconds(runs, [&] {
+            simdjson::dom::parser fresh;
+            simdjson::dom::element root;
+            if (fresh.parse(padded).get(root)) std::abort();
+        });
+        const double load = MedianMilliseconds(runs, [&] {
+            const auto handle = ContentSystem::LoadContentCatalogAsync(address, true);
+            if (handle.Status() != platform::content::OperationStatus::Succeeded) std::abort();
+        });
+
+        ContentSystem::ResetForTests();
+        const std::size_t before = liveBytes.load();
+        peakBytes = before;
+        const auto handle = ContentSystem::LoadContentCatalogAsync(address, false);
+        const double peak = static_cast<double>(peakBytes.load() - before) / (1 << 20);
+        handle.Release();
+        const double kept = static_cast<double>(liveBytes.load() - before) / (1 << 20);
+        ContentSystem::ResetForTests();
+
+        std::printf("%8zu %9.2f %11.3f %11.3f %7.2f %10.1f %12.2f %12.2f\n", assets,
+                    static_cast<double>(text.size()) / (1 << 20), load, parse, load / parse,
+                    load * 1e6 / static_cast<double>(assets), peak, kept);
+    }
+    std::filesystem::remove_all(folder);
+    std::printf("load: file read, parse and locator build (median of runs); parse: a fresh simdjson DOM parser\n"
+                "on the same bytes in memory; target ratio at most 2; peak: heap growth during one load;\n"
+                "kept: heap the loaded locator keeps\n");
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::content {
+
+// A bundle opened from its bytes: a zip archive whose entries are the assets.
+// Any thread (one object per thread); never throws but for allocation failure.
+class ContentBundle {
+public:
+    struct OpenResult {
+        std::unique_ptr<ContentBundle> bundle;
+        // Set when bundle is null.
+        std::string error;
+    };
+    // Opens the archive in memory, checking its consistency; the bundle keeps
+    // the bytes.
+    static OpenResult Open(std::vector<std::uint8_t> bytes);
+
+    ~ContentBundle();
+    ContentBundle(const ContentBundle&) = delete;
+    ContentBundle& operator=(const ContentBundle&) = delete;
+
+    struct ReadResult {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        // Set when bytes is none.
+        std::string error;
+    };
+    // The whole content of the entry with exactly this name.
+    ReadResult Read(std::string_view entryName) const;
+
+private:
+    ContentBundle() = default;
+
+    std::vector<std::uint8_t> _bytes;
+    void* _archive = nullptr;
+};
+
+}  // namespace platform::content

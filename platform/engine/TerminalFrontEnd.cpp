@@ -1,0 +1,249 @@
+#include "engine/TerminalFrontEnd.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/EngineCore.h"
+#include "engine/FrameWait.h"
+#include "engine/MainThreadContext.h"
+#include "engine/Task.h"
+#include "engine/Text.h"
+
+namespace platform::engine {
+
+namespace detail {
+
+namespace {
+
+// What a dialog shows: compared frame by frame to tell when it opens anew.
+struct Presentation {
+    Ref<GameObject> root;
+    std::vector<std::string> texts;
+    std::vector<std::string> captions;
+    std::vector<Ref<Button>> buttons;
+    std::vector<std::uint64_t> generations;
+
+    bool operator==(const Presentation& other) const {
+        return root == other.root && texts == other.texts && captions == other.captions &&
+               generations == other.generations;
+    }
+};
+
+bool IsLive(const Ref<GameObject>& object) {
+    return static_cast<bool>(object);
+}
+
+// The texts of an active subtree, in hierarchy order.
+void CollectTexts(GameObject& object, std::vector<std::string>& texts) {
+    if (!object.IsActiveSelf())
+        return;
+    if (auto text = object.GetComponent<Text>(); text && !text->text.empty())
+        texts.push_back(text->text);
+    for (std::size_t i = 0; i < object.GetChildCount(); ++i)
+        CollectTexts(*object.GetChild(i), texts);
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (auto& part : parts)
+        joined += (joined.empty() ? "" : " ") + part;
+    return joined;
+}
+
+void Collect(GameObject& object, Presentation& presentation) {
+    if (!object.IsActiveSelf())
+        return;
+    if (auto button = object.GetComponent<Button>()) {
+        std::vector<std::string> caption;
+        CollectTexts(object, caption);
+        presentation.buttons.push_back(button);
+        presentation.captions.push_back(Join(caption));
+        presentation.generations.push_back(button->onClick.GetGeneration());
+        return;
+    }
+    if (auto text = object.GetComponent<Text>(); text && !text->text.empty())
+        presentation.texts.push_back(text->text);
+    for (std::size_t i = 0; i < object.GetChildCount(); ++i)
+        Collect(*object.GetChild(i), presentation);
+}
+
+// The newest open dialog; a presentation without a root when none is open.
+Presentation FindDialog() {
+    auto& objects = EngineCore::Get().Objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        GameObject& object = **it;
+        if (!EngineCore::IsAlive(object) || IsLive(object.GetParent()) || !object.IsActiveSelf() ||
+            !object.GetComponent<Canvas>())
+            continue;
+        Presentation presentation;
+        Collect(object, presentation);
+        if (!presentation.buttons.empty()) {
+            presentation.root = &object;
+            return presentation;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// The front-end's main-thread side, shared with its watch task and with the
+// lines posted by the reader, which outlive it.
+class TerminalDialogState {
+public:
+    TerminalDialogState(std::ostream& output, std::function<void()> onEndOfInput)
+        : _output(output), _onEndOfInput(std::move(onEndOfInput)) {}
+
+    void Refresh() {
+        auto current = FindDialog();
+        if (current == _shown)
+            return;
+        _shown = std::move(current);
+        if (_shown.root)
+            Print();
+    }
+
+    void OnLine(const std::string& line) {
+        if (!_shown.root)
+            return;
+        auto begin = line.find_first_not_of(" \t\r");
+        auto end = line.find_last_not_of(" \t\r");
+        std::string choice = begin == std::string::npos ? "" : line.substr(begin, end - begin + 1);
+        std::size_t number = 0;
+        bool digits = !choice.empty() && choice.size() <= 4 &&
+                      choice.find_first_not_of("0123456789") == std::string::npos;
+        if (digits)
+            number = std::stoul(choice);
+        if (number < 1 || number > _shown.buttons.size()) {
+            Prompt();
+            return;
+        }
+        if (auto& button = _shown.buttons[number - 1])
+            button->Press();
+    }
+
+    void OnEndOfInput() {
+        if (auto action = std::exchange(_onEndOfInput, nullptr))
+            action();
+    }
+
+private:
+    void Print() {
+        _output << "----------------------------------------\n";
+        for (auto& text : _shown.texts)
+            _output << text << '\n';
+        for (std::size_t i = 0; i < _shown.captions.size(); ++i)
+            _output << "  [" << i + 1 << "] " << _shown.captions[i] << '\n';
+        Prompt();
+    }
+
+    void Prompt() {
+        _output << "Choose 1-" << _shown.buttons.size() << ": " << std::flush;
+    }
+
+    std::ostream& _output;
+    std::function<void()> _onEndOfInput;
+    Presentation _shown;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::TerminalDialogState;
+
+Task<> Watch(std::weak_ptr<TerminalDialogState> weak) {
+    for (;;) {
+        if (auto state = weak.lock())
+            state->Refresh();
+        else
+            co_return;
+        co_await NextFrame();
+    }
+}
+
+void PostLine(const std::weak_ptr<TerminalDialogState>& weak, std::string line) {
+    MainThreadContext::Post([weak, line = std::move(line)] {
+        if (auto state = weak.lock())
+            state->OnLine(line);
+    });
+}
+
+// The reader thread: lines of `input` until it ends or a byte arrives on
+// `stop`.
+void Read(int input, int stop, std::weak_ptr<TerminalDialogState> weak) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[2] = {{input, POLLIN, 0}, {stop, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if (fds[0].revents & POLLNVAL)
+            break;
+        if (fds[0].revents == 0)
+            continue;
+        auto count = read(input, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count <= 0)
+            break;
+        pending.append(buffer, static_cast<std::size_t>(count));
+        for (auto newline = pending.find('\n'); newline != std::string::npos; newline = pending.find('\n')) {
+            PostLine(weak, pending.substr(0, newline));
+            pending.erase(0, newline + 1);
+        }
+    }
+    if (!pending.empty())
+        PostLine(weak, std::move(pending));
+    MainThreadContext::Post([weak] {
+        if (auto state = weak.lock())
+            state->OnEndOfInput();
+    });
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(int input, std::ostream& output, std::function<void()> onEndOfInput)
+    : _state(std::make_shared<TerminalDialogState>(output, std::move(onEndOfInput))) {
+    if (pipe(_stopPipe) != 0)
+        throw std::system_error(errno, std::generic_category(), "TerminalFrontEnd: cannot create a pipe");
+    try {
+        _reader = std::thread(Read, input, _stopPipe[0], std::weak_ptr<TerminalDialogState>(_state));
+    } catch (...) {
+        close(_stopPipe[0]);
+        close(_stopPipe[1]);
+        throw;
+    }
+    Engine::StartTask(Watch(_state));
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+    char byte = 0;
+    while (write(_stopPipe[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    _reader.join();
+    close(_stopPipe[0]);
+    close(_stopPipe[1]);
+}
+
+bool TerminalFrontEnd::IsInteractive() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !std::getenv("CI");
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,305 @@
+#include "Script.AOT/Addressables/CatalogLoader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "Script.AOT/Addressables/CatalogFileSystem.h"
+#include "content/ContentSystem.h"
+#include "engine/EngineSettings.h"
+#include "engine/Log.h"
+#include "net/HttpRequest.h"
+
+namespace AOT::Addressables {
+
+namespace {
+
+using platform::content::ContentSystem;
+using platform::content::OperationStatus;
+using platform::net::HttpRequest;
+using platform::net::HttpResult;
+using Files = CatalogFileSystem;
+
+constexpr double HashTimeoutSeconds = 10;
+constexpr double CatalogDownloadTimeoutSeconds = 30;
+constexpr const char* UnknownError = "未知错误";
+
+double Timeout(double seconds) {
+    const auto& shortened = platform::engine::EngineSettings::Current().testNetworkTimeoutSeconds;
+    return shortened ? std::min(*shortened, seconds) : seconds;
+}
+
+// The code point that starts at text[i], and its length; none for a broken sequence.
+std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return std::nullopt;
+    char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next >> 6) != 0x2) return std::nullopt;
+        code = (code << 6) | (next & 0x3f);
+    }
+    return std::pair(code, length);
+}
+
+bool IsWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+           c == 0x3000;
+}
+
+// Trims Unicode white space at both ends.
+std::string Trim(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        auto decoded = DecodeAt(text, begin);
+        if (!decoded || !IsWhiteSpace(decoded->first)) break;
+        begin += decoded->second;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) >> 6) == 0x2) --start;
+        auto decoded = DecodeAt(text, start);
+        if (!decoded || start + decoded->second != end || !IsWhiteSpace(decoded->first)) break;
+        end = start;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool IsNonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// A catalog name becomes a folder and file names: it must be one plain segment.
+bool IsPlainSegment(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d_%H_%M_%S", &local);
+    return text;
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatalogPath, std::string catalogName,
+                                                         SuccessCallback onSuccess, FailureCallback onFailed,
+                                                         bool autoReleaseHandle, std::string logPrefix) {
+    const std::string hashUrl = remoteCatalogPath + ".hash";
+    const std::string remoteCatalogUrl = remoteCatalogPath + ".json";
+    const bool cacheUsable = IsPlainSegment(catalogName);
+    std::string localCatalogDir;
+    std::string localHashPath;
+    std::string localCatalogPath;
+    Log(logPrefix + " 开始加载 Catalog: " + catalogName);
+    Log(logPrefix + " 远程路径: " + remoteCatalogUrl);
+    if (cacheUsable) {
+        localCatalogDir = CombinePath({GetPersistentPath(), LocalCatalogFolder, catalogName});
+        localHashPath = CombinePath({localCatalogDir, catalogName + ".hash"});
+        localCatalogPath = CombinePath({localCatalogDir, catalogName + ".json"});
+        Log(logPrefix + " 本地路径: " + localCatalogPath);
+    } else {
+        LogWarning(logPrefix + " catalog 名称不是单一路径段，不使用本地缓存: " + catalogName);
+    }
+
+    std::optional<std::string> remoteHash;
+    platform::content::OperationHandle<std::shared_ptr<const platform::content::ResourceLocator>> catalogHandle;
+    bool loadSuccess = false;
+
+    if (cacheUsable) {
+        {
+            auto hashRequest = HttpRequest::Get(hashUrl, Timeout(HashTimeoutSeconds));
+            co_await *hashRequest;  // W1
+            if (hashRequest->result == HttpResult::Success) {
+                remoteHash = Trim(hashRequest->Text());
+                Log(logPrefix + " 远程 hash: " + *remoteHash);
+            } else {
+                LogWarning(logPrefix + " 无法获取远程 hash，将直接尝试远程加载: " + hashRequest->error);
+            }
+            hashRequest->Dispose();
+        }
+
+        std::optional<std::string> localHash;
+        if (Files::FileExists(localHashPath)) {
+            try {
+                if (auto text = Files::ReadText(localHashPath)) {
+                    localHash = Trim(*text);
+                    Log(logPrefix + " 本地 hash: " + *localHash);
+                }
+            } catch (const std::exception& error) {
+                LogWarning(logPrefix + " 读取本地 hash 失败: " + error.what());
+            }
+        } else {
+            Log(logPrefix + " 本地 hash 文件不存在");
+        }
+
+        const bool catalogExists = Files::FileExists(localCatalogPath);
+        if (IsNonEmpty(remoteHash) && IsNonEmpty(localHash) && *remoteHash == *localHash && catalogExists) {
+            Log(logPrefix + " hash 一致，尝试加载本地 catalog");
+            catalogHandle = ContentSystem::LoadContentCatalogAsync(GetLocalCatalogUrl(localCatalogPath), false);
+            co_await catalogHandle;  // W2
+            if (catalogHandle.Status() == OperationStatus::Succeeded) {
+                Log(logPrefix + " 本地 catalog 加载成功");
+                loadSuccess = true;
+            } else {
+                LogWarning(logPrefix + " 本地 catalog 加载失败，将回退到远程加载: " +
+                           catalogHandle.Error().value_or(""));
+                if (autoReleaseHandle) catalogHandle.Release();
+            }
+        } else if (!IsNonEmpty(remoteHash)) {
+            Log(logPrefix + " 无远程 hash，跳过本地加载");
+        } else if (!IsNonEmpty(localHash)) {
+            Log(logPrefix + " 无本地 hash，跳过本地加载");
+        } else if (!catalogExists) {
+            Log(logPrefix + " 本地 catalog 文件不存在，跳过本地加载");
+        } else {
+            Log(logPrefix + " hash 不一致（远程: " + *remoteHash + ", 本地: " + *localHash + "），跳过本地加载");
+        }
+    }
+
+    if (!loadSuccess) {
+        Log(logPrefix + " 从远程加载 catalog");
+        catalogHandle = ContentSystem::LoadContentCatalogAsync(remoteCatalogUrl, false);
+        co_await catalogHandle;  // W3
+        if (catalogHandle.Status() == OperationStatus::Succeeded) {
+            Log(logPrefix + " 远程 catalog 加载成功");
+            loadSuccess = true;
+            if (IsNonEmpty(remoteHash))
+                co_await SaveCatalogToLocal(remoteCatalogUrl, *remoteHash, localCatalogDir, catalogName,
+                                            logPrefix);  // W4
+        } else {
+            LogError(logPrefix + " 远程 catalog 加载失败: " + catalogHandle.Error().value_or(""));
+        }
+    }
+
+    if (loadSuccess) {
+        if (onSuccess) onSuccess(catalogHandle.Result());
+    } else if (onFailed) {
+        const auto& error = catalogHandle.Error();
+        onFailed(error && !error->empty() ? *error : UnknownError);
+    }
+    if (autoReleaseHandle && catalogHandle.IsValid()) catalogHandle.Release();
+}
+
+platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCatalogUrl, std::string remoteHash,
+                                                           std::string localCatalogDir, std::string catalogName,
+                                                           std::string logPrefix) {
+    std::string bytes;
+    {
+        auto catalogRequest = HttpRequest::Get(remoteCatalogUrl, Timeout(CatalogDownloadTimeoutSeconds));
+        co_await *catalogRequest;
+        if (catalogRequest->result != HttpResult::Success) {
+            LogWarning(logPrefix + " 下载 catalog 用于本地缓存失败: " + catalogRequest->error);
+            catalogRequest->Dispose();
+            co_return;
+        }
+        bytes = catalogRequest->Text();
+        Log(logPrefix + " 远程 catalog 下载完成，准备保存到本地");
+        catalogRequest->Dispose();
+    }
+    if (bytes.empty()) {
+        LogWarning(logPrefix + " 下载的 catalog 数据为空，跳过保存");
+        co_return;
+    }
+
+    const std::string catalogPath = CombinePath({localCatalogDir, catalogName + ".json"});
+    const std::string hashPath = CombinePath({localCatalogDir, catalogName + ".hash"});
+    try {
+        Files::CreateDirectory(localCatalogDir);
+        const std::string catalogTemporary = catalogPath + ".tmp";
+        const std::string hashTemporary = hashPath + ".tmp";
+        Files::WriteBytes(catalogTemporary, AsBytes(bytes));
+        Files::WriteText(hashTemporary, remoteHash);
+        Files::DeleteFile(catalogPath);
+        Files::DeleteFile(hashPath);
+        // The deletions must be on the disk before the new catalog is: else a
+        // power loss could leave the old hash beside the new catalog.
+        Files::SyncDirectory(localCatalogDir);
+        Files::MoveFile(catalogTemporary, catalogPath);
+        Files::MoveFile(hashTemporary, hashPath);
+        Files::SyncDirectory(localCatalogDir);
+        Log(logPrefix + " catalog 和 hash 已同步保存到本地: " + catalogPath);
+    } catch (const std::exception& error) {
+        LogWarning(logPrefix + " 保存 catalog 到本地失败: " + error.what());
+        for (const std::string& temporary : {CombinePath({localCatalogDir, catalogName + ".json.tmp"}),
+                                             CombinePath({localCatalogDir, catalogName + ".hash.tmp"})}) {
+            try {
+                Files::DeleteFile(temporary);
+            } catch (const std::exception&) {
+                // Best effort: a leftover temporary is overwritten by the next save.
+            }
+        }
+    }
+}
+
+void CatalogLoader::ClearLocalCatalog(const std::string& catalogName) {
+    try {
+        if (!IsPlainSegment(catalogName))
+            throw std::invalid_argument("catalog 名称不是单一路径段: " + catalogName);
+        const std::string folder = CombinePath({GetPersistentPath(), LocalCatalogFolder, catalogName});
+        if (Files::DirectoryExists(folder)) {
+            Files::DeleteDirectory(folder, true);
+            Log("[CatalogLoader] 已清理本地 catalog: " + catalogName);
+        }
+    } catch (const std::exception& error) {
+        LogError(std::string("[CatalogLoader] 清理本地 catalog 失败: ") + error.what());
+    }
+}
+
+void CatalogLoader::ClearAllLocalCatalogs() {
+    try {
+        const std::string folder = CombinePath({GetPersistentPath(), LocalCatalogFolder});
+        if (Files::DirectoryExists(folder)) {
+            Files::DeleteDirectory(folder, true);
+            Log("[CatalogLoader] 已清理所有本地 catalog");
+        }
+    } catch (const std::exception& error) {
+        LogError(std::string("[CatalogLoader] 清理所有本地 catalog 失败: ") + error.what());
+    }
+}
+
+std::string CatalogLoader::GetLocalCatalogUrl(const std::string& localCatalogPath) {
+    std::string path = localCatalogPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return "file:///" + path;
+}
+
+std::string CatalogLoader::GetPersistentPath() {
+    // Absolute, as on a device, so that the local address names the right file.
+    return std::filesystem::absolute(platform::engine::EngineSettings::Current().persistentDataFolder).string();
+}
+
+std::string CatalogLoader::CombinePath(std::initializer_list<std::string> paths) {
+    std::filesystem::path joined;
+    for (const auto& part : paths) joined /= part;
+    return joined.string();
+}
+
+void CatalogLoader::Log(const std::string& message) {
+    platform::engine::Log::Info(fmt::format("{} {}", message, TimeStamp()));
+}
+
+void CatalogLoader::LogWarning(const std::string& message) {
+    platform::engine::Log::Warning(fmt::format("{} {}", message, TimeStamp()));
+}
+
+void CatalogLoader::LogError(const std::string& message) {
+    platform::engine::Log::Error(fmt::format("{} {}", message, TimeStamp()));
+}
+
+}  // namespace AOT::Addressables

@@ -1,0 +1,123 @@
+#include "Script/Start/GameLauncher.h"
+
+#include <ctime>
+#include <string>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "Script.AOT/PackageInfo/BuildConfigReader.h"
+#include "Script/Start/VersionUrl.h"
+#include "crashreport/CrashReport.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/MainThreadContext.h"
+#include "engine/Resources.h"
+#include "engine/SceneFields.h"
+
+namespace {
+
+using platform::engine::JsonException;
+using platform::engine::JsonUtility;
+
+std::string LauncherLine(std::string_view message) {
+    return fmt::format("[GameLauncher] {} {:%Y%m%d_%H_%M_%S}", message, fmt::localtime(std::time(nullptr)));
+}
+
+GameLauncher::BuglyConfig ParseBuglyConfig(const std::string& text) {
+    std::optional<GameLauncher::BuglyConfig> config;
+    try {
+        config = JsonUtility::FromJson<GameLauncher::BuglyConfig>(text);
+    } catch (const JsonException& error) {
+        // The parser quotes the text where it stopped, which may be a piece of the application key.
+        std::string message = error.what();
+        if (auto quote = message.find("; last read:"); quote != std::string::npos) message.erase(quote);
+        throw JsonException(message);
+    }
+    // A value record: text without a JSON value is as broken as text that is not JSON.
+    if (!config) throw JsonException("the text holds no JSON value");
+    return *config;
+}
+
+}  // namespace
+
+GameLauncher::GameLauncher() : versionPath(VersionUrl::Url), identifier(VersionUrl::Identifier) {}
+
+void GameLauncher::ApplySceneFields(const platform::engine::SceneFields& fields) {
+    reporter = fields.GetObject("reporter");
+    qaPoco = fields.GetObject("qaPoco");
+    gameNotice = fields.GetObject("gameNotice");
+}
+
+void GameLauncher::Awake() {
+    DontDestroyOnLoad(this);
+    _totalSw = Stopwatch::StartNew();
+    _stepSw = Stopwatch();
+    Log("开始游戏启动流程");
+    TryShowReporter();
+    syncContext = &platform::engine::MainThreadContext::Post;
+    StartCoroutine(InitializeGame());
+}
+
+void GameLauncher::TryShowReporter() {
+    if (!reporter) return;
+    auto config = LoadBuildConfig();
+    if (!config) return;
+    if (config->Test || GetIsGrayTest()) {
+        reporter->SetActive(true);
+        Log("已激活Reporter");
+        if (qaPoco) {
+            qaPoco->SetActive(true);
+            Log("已激活QAPoco");
+        }
+    }
+}
+
+platform::engine::Task<> GameLauncher::InitializeGame() {
+    // Stage 1: version data, in the layout that the build configuration chooses.
+    if (GetIsGrayTest()) platform::engine::Log::Info("【灰度测试包】");
+    _useFlatBundleOptimization = Qel::BuildConfigReader::GetUseFlatBundle();
+    Log(fmt::format("扁平化Bundle优化: {0}", BoolText(_useFlatBundleOptimization)));
+    if (_useFlatBundleOptimization) {
+        co_await LoadNewVersionConfig();
+    } else {
+        co_await LoadVersionConfig();
+        // Stage 2: the switches arrive separately only in the classic layout.
+        co_await LoadGameSwitchConfig();
+    }
+
+    // Stage 3: content setup.
+    InitBugly();
+    if (!remotePath) co_return;
+    Log("内容加载步骤尚未实现，启动流程到此为止");
+}
+
+void GameLauncher::InitBugly() {
+    if (!gameSwitchConfig || !gameSwitchConfig->enableBugly) {
+        Log("Bugly 已被远程配置关闭，跳过初始化");
+        return;
+    }
+    auto text = platform::engine::Resources::LoadText("buglyconfig");
+    if (!text) {
+        LogError("未找到 buglyconfig.json 配置文件");
+        return;
+    }
+    BuglyConfig config = ParseBuglyConfig(*text);
+    platform::crashreport::CrashReport::Init(config.AndroidAppId, config.AndroidAppKey);
+    Log("bugly初始化成功 (Android)");
+    platform::crashreport::CrashReport::EnableUncaughtErrorCapture();
+}
+
+void GameLauncher::Log(std::string_view message) const {
+    if (enableLogging) platform::engine::Log::Info(LauncherLine(message));
+}
+
+void GameLauncher::LogWarning(std::string_view message) const {
+    platform::engine::Log::Warning(LauncherLine(message));
+}
+
+void GameLauncher::LogError(std::string_view message) const { platform::engine::Log::Error(LauncherLine(message)); }
+
+const char* GameLauncher::BoolText(bool value) { return value ? "True" : "False"; }
+
+std::optional<Qel::GameInfoStruct> GameLauncher::LoadBuildConfig() const { return Qel::ReadBuildConfigResource(); }

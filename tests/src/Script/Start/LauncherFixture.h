@@ -1,0 +1,247 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ContentServer/ContentServer.h"
+#include "Script.AOT/PackageInfo/BuildConfigReader.h"
+#include "Script.AOT/UI/MessagePanel.h"
+#include "Script.AOT/UI/UITypes.h"
+#include "Script/ScriptTypes.h"
+#include "Script/Start/GameLauncher.h"
+#include "Script/Start/RemoteConfig.h"
+#include "Script/Start/VersionUrl.h"
+#include "crashreport/CrashReport.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/EngineSettings.h"
+#include "engine/EngineTestScope.h"
+#include "engine/GameObject.h"
+#include "engine/LogCapture.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SceneManager.h"
+#include "engine/Text.h"
+#include "engine/UiTypes.h"
+#include "net/HttpClient.h"
+#include "net/HttpRequest.h"
+#include "reflection/Registry.h"
+
+// Reaches the launcher's private members for the tests.
+class GameLauncherTestAccess {
+public:
+    explicit GameLauncherTestAccess(GameLauncher& launcher) : _launcher(launcher) {}
+
+    static std::string UrlCombine(const std::vector<std::optional<std::string>>& parts) {
+        return GameLauncher::UrlCombine(parts);
+    }
+    static std::string GetRunPlatform() { return GameLauncher::GetRunPlatform(); }
+    static std::string GetBuildType() { return GameLauncher::GetBuildType(); }
+    std::string GetVersionLinkUrl() { return _launcher.GetVersionLinkUrl(); }
+    bool GetIsGrayTest() { return _launcher.GetIsGrayTest(); }
+    std::string GetBaseVersion() { return _launcher.GetBaseVersion(); }
+    void SetVersionPath(std::string path) { _launcher.versionPath = std::move(path); }
+
+    // Starts a fetch owned by the launcher; `onSuccess` gets the body.
+    void StartFetch(std::string url, std::function<void(const std::string&)> onSuccess) {
+        _launcher.StartCoroutine(_launcher.SendWebRequestWithRetry(
+            std::move(url), [onSuccess = std::move(onSuccess)](platform::net::HttpRequest& request) {
+                onSuccess(request.Text());
+            }));
+    }
+    void StartFetchThatThrows(std::string url) {
+        _launcher.StartCoroutine(_launcher.SendWebRequestWithRetry(
+            std::move(url), [](platform::net::HttpRequest&) { throw std::runtime_error("the action failed"); }));
+    }
+
+    const std::optional<std::string>& remotePath() const { return _launcher.remotePath; }
+    const std::string& remoteVersionLink() const { return _launcher.remoteVersionLink; }
+    const std::optional<std::string>& hotUpdateDllAddress() const { return _launcher.hotUpdateDllAddress; }
+    const std::optional<std::string>& catalogName() const { return _launcher.catalogName; }
+    bool hasCatalogDependency() const { return _launcher.hasCatalogDependency; }
+    const std::optional<std::vector<std::string>>& dlcCatalogNameList() const {
+        return _launcher.dlcCatalogNameList;
+    }
+    const std::optional<std::vector<std::string>>& metadataDllList() const { return _launcher.metadataDllList; }
+    const std::optional<Qel::GameSwitchConfig>& gameSwitchConfig() const { return _launcher.gameSwitchConfig; }
+    bool useFlatBundleOptimization() const { return _launcher._useFlatBundleOptimization; }
+
+private:
+    GameLauncher& _launcher;
+};
+
+namespace launcher_test {
+
+namespace fs = std::filesystem;
+using platform::engine::LogLevel;
+using platform::engine::LogLine;
+
+inline constexpr const char* StopLine = "I [GameLauncher] 内容加载步骤尚未实现，启动流程到此为止";
+inline constexpr const char* Tree = "/zub/Android/com.fensdk.trelk.a1/Release/AARes";
+
+inline bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// True for the local time stamp " yyyyMMdd_HH_mm_ss" at the end of a launcher line.
+inline bool EndsWithTimeStamp(std::string_view text) {
+    constexpr std::size_t Size = 18;
+    if (text.size() < Size) return false;
+    auto stamp = text.substr(text.size() - Size);
+    return stamp[0] == ' ' && IsDigits(stamp.substr(1, 8)) && stamp[9] == '_' && IsDigits(stamp.substr(10, 2)) &&
+           stamp[12] == '_' && IsDigits(stamp.substr(13, 2)) && stamp[15] == '_' && IsDigits(stamp.substr(16, 2));
+}
+
+// A line as the tests compare it: "I ", "W " or "E ", then the text with the time stamp of a launcher line
+// dropped (a launcher line without a well-formed stamp keeps its text, so it cannot match), the "?t=" value
+// shown as <t> and a timing line's milliseconds as <n>.
+inline std::string Normalise(const LogLine& line) {
+    std::string text = line.text;
+    if (text.starts_with("[GameLauncher] ") && EndsWithTimeStamp(text)) text.resize(text.size() - 18);
+    if (auto query = text.find("?t="); query != std::string::npos) {
+        auto end = query + 3;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > query + 3) text.replace(query + 3, end - query - 3, "<t>");
+    }
+    if (text.ends_with("ms")) {
+        auto digits = text.rfind(": ");
+        if (digits != std::string::npos && IsDigits(std::string_view(text).substr(digits + 2, text.size() - digits - 4)))
+            text.replace(digits + 2, text.size() - digits - 4, "<n>");
+    }
+    const char* level = line.level == LogLevel::Info ? "I " : line.level == LogLevel::Warning ? "W " : "E ";
+    return level + text;
+}
+
+// An engine with the player's types, resources and a local content server that the version root points
+// at. Each test writes the build configuration and the served files it needs.
+class LauncherFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::reflection::Registry::ResetForTests();
+        auto& module = platform::reflection::Registry::AddModule("Tests");
+        platform::engine::RegisterUiTypes(module);
+        Qel::UI::RegisterUiTypes(module);
+        RegisterScriptTypes(module);
+        platform::engine::PlayerPrefs::ResetForTests();
+        Qel::BuildConfigReader::ResetForTests();
+        Qel::UI::MessagePanel::ResetForTests();
+        QelConfig::RemoteConfig::ResetForTests();
+
+        for (const char* resource : {"scenes.json", "scenes/Launch.json", "messagePanel.json"})
+            CopyResource(resource);
+        platform::engine::EngineSettings::Current().testNetworkTimeoutSeconds = 2;
+        fs::create_directories(Served());
+        _server = std::make_unique<tools::ContentServer>(Served());
+        _server->Start();
+        VersionUrl::OverrideUrl(_server->BaseUrl() + "/zub");
+    }
+
+    void TearDown() override {
+        platform::engine::Engine::ResetForTests();
+        // Ending the tasks disposed every request they held.
+        EXPECT_FALSE(platform::net::HttpClient::Instance().HasPendingWork());
+        platform::net::HttpClient::ResetForTests();
+        _server.reset();
+        platform::engine::PlayerPrefs::ResetForTests();
+        platform::crashreport::CrashReport::ResetForTests();
+        Qel::BuildConfigReader::ResetForTests();
+        Qel::UI::MessagePanel::ResetForTests();
+        QelConfig::RemoteConfig::ResetForTests();
+        VersionUrl::ResetForTests();
+    }
+
+    fs::path Served() const { return _scope.Folder() / "served"; }
+    fs::path DataFolder() const { return _scope.Folder() / "data"; }
+    std::string BaseUrl() const { return _server->BaseUrl(); }
+    // The version tree's address: the version root, the segments of a release build on Android, "AARes".
+    std::string TreeUrl() const { return BaseUrl() + Tree; }
+
+    void WriteResource(std::string_view name, std::string_view text) const { _scope.WriteResource(name, text); }
+    void WriteBuildConfig(std::string_view json) const { WriteResource("buildconfig.json", json); }
+    void WriteBuglyConfig(std::string_view json) const { WriteResource("buglyconfig.json", json); }
+    void WriteServed(const std::string& path, std::string_view text) const {
+        auto file = Served() / fs::path(path).relative_path();
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    // The classic tree: pointer file naming `folder`, and "version.txt" and "config.txt" in it.
+    void WriteClassicTree(std::string_view pointer, const std::string& folder, std::string_view version,
+                          std::string_view config) const {
+        WriteServed(std::string(Tree) + "/baseVersion1.0.0.txt", pointer);
+        WriteServed(std::string(Tree) + "/" + folder + "/version.txt", version);
+        WriteServed(std::string(Tree) + "/" + folder + "/config.txt", config);
+    }
+    void WriteFlatFile(std::string_view text) const { WriteServed(std::string(Tree) + "/baseVersion1.0.0.txt", text); }
+    void WriteGrayTestMarker() const { std::ofstream(DataFolder() / "grayTest") << ""; }
+
+    void LoadFirstScene() { platform::engine::SceneManager::LoadScene(0); }
+    // Runs frames until a line equal to `normalised` was written; false after a minute of game time.
+    bool RunUntilLine(const std::string& normalised, double maxSeconds = 60) {
+        return platform::engine::Engine::RunUntil([&] { return HasLine(normalised); }, maxSeconds);
+    }
+    bool HasLine(const std::string& normalised) const {
+        for (const auto& line : _log.Lines())
+            if (Normalise(line) == normalised) return true;
+        return false;
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const auto& line : _log.Lines()) lines.push_back(Normalise(line));
+        return lines;
+    }
+    std::string LastLine() const {
+        auto lines = Lines();
+        return lines.empty() ? std::string() : lines.back();
+    }
+    std::vector<std::string> RawTexts() const { return _log.Texts(); }
+    void ClearLog() { _log.Clear(); }
+
+    GameLauncher& Launcher() const {
+        auto object = platform::engine::GameObject::Find("GameLauncher");
+        EXPECT_TRUE(object);
+        return *object->GetComponent<GameLauncher>();
+    }
+    // Paths the server was asked for, in order, without query strings.
+    std::vector<std::string> RequestedPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : _server->Requests()) paths.push_back(request.path);
+        return paths;
+    }
+    tools::ContentServer& Server() { return *_server; }
+
+    // The network dialog, while it is open.
+    static bool IsDialogOpen() { return static_cast<bool>(platform::engine::GameObject::Find("MessagePanel")); }
+    static std::string DialogText(const char* objectName) {
+        auto object = platform::engine::GameObject::Find(objectName);
+        return object ? object->GetComponent<platform::engine::Text>()->text : std::string("<none>");
+    }
+    // "Confirm", "Cancel" or "Close".
+    static void PressDialogButton(const char* objectName) {
+        auto object = platform::engine::GameObject::Find(objectName);
+        ASSERT_TRUE(object) << objectName;
+        object->GetComponent<platform::engine::Button>()->Press();
+    }
+
+private:
+    void CopyResource(const char* name) const {
+        std::ifstream file(fs::path(REPO_RESOURCES) / name, std::ios::binary);
+        ASSERT_TRUE(file) << name;
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        _scope.WriteResource(name, text);
+    }
+
+    platform::engine::EngineTestScope _scope;
+    platform::engine::LogCapture _log;
+    std::unique_ptr<tools::ContentServer> _server;
+};
+
+}  // namespace launcher_test
