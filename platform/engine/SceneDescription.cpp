@@ -18,7 +18,7 @@ public:
         nlohmann::json root;
         try {
             root = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::parse_error& error) {
+        } catch (const nlohmann::json::exception& error) {
             Fail(error.what());
         }
         if (!root.is_object())

@@ -19,7 +19,7 @@ std::vector<std::string> ReadSceneList() {
     nlohmann::json list;
     try {
         list = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
         throw SceneLoadError(std::string("scene list: ") + error.what());
     }
     std::vector<std::string> names;
