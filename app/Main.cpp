@@ -1,6 +1,8 @@
 // player: the application. Reads its run-time settings, registers the start-up layer's types, loads the
 // first scene and runs the frame loop on the real clock until asked to quit (Application::Quit, SIGINT or
-// SIGTERM, or the end of standard input when a person answers dialogs in the terminal); then exits 0.
+// SIGTERM, or the end of standard input when a person answers dialogs in the terminal); then waits for the
+// start-up layer's worker threads and exits 0. It exports its platform and start-up code whole, for the
+// hot-update module it loads.
 
 #include <pthread.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 
 #include "Script.AOT/UI/UITypes.h"
 #include "Script/ScriptTypes.h"
+#include "Script/Start/WorkerThread.h"
 #include "app/PlayerSettings.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -84,5 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::engine::Engine::Run();
+    // Background work of the start-up layer ends before the process's static objects go.
+    WorkerThread::JoinAll();
     return 0;
 }

@@ -4,9 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 
 #include "Script/Start/VersionUrl.h"
+#include "hotupdate/AssemblySignature.h"
+#include "hotupdate/AssemblyVerifier.h"
 
 namespace {
 
@@ -36,6 +39,7 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
     settings.versionRoot = VersionUrl::Url;
     std::string platformName = platform::engine::ToString(settings.platform);
     double timeout = 0;
+    std::string publicKey;
 
     CLI::App app{"The player: loads the first scene and runs the frame loop until asked to quit."};
     app.add_option("--resources", settings.resourcesFolder, "Packaged resources folder")->capture_default_str();
@@ -53,6 +57,17 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
     auto* testTimeout = app.add_option("--test-network-timeout", timeout,
                                        "Test only: timeout of the launcher's requests, in seconds")
                             ->check(CLI::PositiveNumber);
+    auto* key = app.add_option("--hotupdate-public-key", publicKey,
+                               "Ed25519 public key (64 hex digits) hot-update images must be signed with "
+                               "(default: the build's)")
+                    ->check([](const std::string& text) {
+                        try {
+                            platform::hotupdate::ParsePublicKeyHex(text);
+                            return std::string();
+                        } catch (const std::invalid_argument&) {
+                            return std::string("not 64 hex digits: ") + text;
+                        }
+                    });
     try {
         app.parse(argc, argv);
         if (data->count() == 0) {
@@ -65,6 +80,7 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
     }
     settings.platform = *platform::engine::ParseRuntimePlatform(platformName);
     if (testTimeout->count() > 0) settings.testNetworkTimeoutSeconds = timeout;
+    if (key->count() > 0) settings.hotUpdatePublicKey = publicKey;
     exitCode = 0;
     return settings;
 }
@@ -79,4 +95,5 @@ void PlayerSettings::Apply() const {
     engine.isDebugBuild = debugBuild;
     engine.testNetworkTimeoutSeconds = testNetworkTimeoutSeconds;
     VersionUrl::OverrideUrl(versionRoot);
+    if (hotUpdatePublicKey) platform::hotupdate::AssemblyVerifier::SetTrustedPublicKey(*hotUpdatePublicKey);
 }

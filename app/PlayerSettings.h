@@ -17,12 +17,15 @@ struct PlayerSettings {
     bool debugBuild = false;
     // Test-only: the timeout of the launcher's requests.
     std::optional<double> testNetworkTimeoutSeconds;
+    // The public key hot-update images must be signed with (64 hex digits); the build's key when none.
+    std::optional<std::string> hotUpdatePublicKey;
 
     // Reads the command line (see --help). None after --help (exit code 0) or a usage error (exit code
     // non-zero), with CLI11's text printed; `exitCode` says which.
     static std::optional<PlayerSettings> FromCommandLine(int argc, const char* const argv[], int& exitCode);
 
-    // Makes them current: the engine settings and the version root; creates the persistent data folder.
+    // Makes them current: the engine settings, the version root and the hot-update key; creates the
+    // persistent data folder.
     // Raises std::filesystem::filesystem_error when that folder cannot be created.
     void Apply() const;
 };

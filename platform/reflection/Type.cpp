@@ -46,6 +46,29 @@ void* Type::Cast(void* instance, std::type_index target) const {
     return nullptr;
 }
 
+const StaticProperty* Type::FindStaticProperty(std::string_view name) const {
+    for (auto& property : _staticProperties)
+        if (property.Name() == name)
+            return &property;
+    return nullptr;
+}
+
+std::vector<const Method*> Type::FindMethods(std::string_view name, bool isStatic) const {
+    std::vector<const Method*> methods;
+    for (auto& method : _methods)
+        if (method.Name() == name && method.IsStatic() == isStatic)
+            methods.push_back(&method);
+    return methods;
+}
+
+const Method* Type::FindMethod(std::string_view name, bool isStatic) const {
+    auto methods = FindMethods(name, isStatic);
+    if (methods.size() > 1)
+        throw ReflectionError("type " + _fullName + " has several " + (isStatic ? "static" : "instance") +
+                              " methods named " + std::string(name));
+    return methods.empty() ? nullptr : methods.front();
+}
+
 Object::Object(const Type& type, std::shared_ptr<void> instance)
     : _type(&type), _instance(std::move(instance)) {}
 

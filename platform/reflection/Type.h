@@ -3,9 +3,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
+#include "reflection/Member.h"
 #include "reflection/Object.h"
 
 namespace platform::reflection {
@@ -14,13 +16,8 @@ class Module;
 
 // A type registered with reflection: its full name with namespace, the module
 // that registered it, construction without arguments, and the base types the
-// registration made known. Owned by its module; lives until the registry is
-// reset. Main thread.
-//
-// Room for later: public static properties (name -> getter returning an
-// Object) and public instance and static methods (name -> invoker taking a
-// target Object and a vector of type-erased arguments) are further lists of
-// this class, filled through TypeBuilder like the bases.
+// registration made known, its public static properties and its public
+// methods. Owned by its module; lives until the registry is reset. Main thread.
 class Type {
 public:
     Type(const Type&) = delete;
@@ -55,6 +52,16 @@ public:
     // when the type is not a `target`.
     void* Cast(void* instance, std::type_index target) const;
 
+    // The public static property of this name that the type itself declares
+    // (base types' are not searched), or nullptr.
+    const StaticProperty* FindStaticProperty(std::string_view name) const;
+    // The public methods of this name and binding, in registration order.
+    // Inherited methods count when the registration listed them.
+    std::vector<const Method*> FindMethods(std::string_view name, bool isStatic) const;
+    // The one public method of this name and binding, or nullptr. Raises
+    // ReflectionError when several share the name (overloads).
+    const Method* FindMethod(std::string_view name, bool isStatic) const;
+
 private:
     friend class Module;
     template <class T>
@@ -75,6 +82,8 @@ private:
     std::type_index _cppType;
     std::function<std::shared_ptr<void>()> _construct;
     std::vector<Base> _bases;
+    std::vector<StaticProperty> _staticProperties;
+    std::vector<Method> _methods;
 };
 
 }  // namespace platform::reflection

@@ -12,6 +12,8 @@
 
 #include "Script/Start/VersionUrl.h"
 #include "engine/EngineSettings.h"
+#include "hotupdate/AssemblySignature.h"
+#include "hotupdate/AssemblyVerifier.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ TEST(PlayerSettingsTest, DefaultsArePackagedFoldersBesideTheExecutableAndAPerUse
     EXPECT_EQ(settings->platform, RuntimePlatform::LinuxPlayer);
     EXPECT_FALSE(settings->debugBuild);
     EXPECT_EQ(settings->testNetworkTimeoutSeconds, std::nullopt);
+    EXPECT_EQ(settings->hotUpdatePublicKey, std::nullopt);
 }
 
 TEST(PlayerSettingsTest, TheDataFolderFallsBackToHome) {
@@ -88,7 +91,7 @@ TEST(PlayerSettingsTest, EverySettingCanBeGiven) {
     int exitCode = -1;
     auto settings = Parse({"--resources", "/r", "--assets", "/a", "--data", "/d", "--version-root",
                            "http://127.0.0.1:9000/zub", "--platform", "iOS", "--debug-build",
-                           "--test-network-timeout", "0.5"},
+                           "--test-network-timeout", "0.5", "--hotupdate-public-key", std::string(64, 'A')},
                           exitCode);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->resourcesFolder, fs::path("/r"));
@@ -98,6 +101,7 @@ TEST(PlayerSettingsTest, EverySettingCanBeGiven) {
     EXPECT_EQ(settings->platform, RuntimePlatform::IPhonePlayer);
     EXPECT_TRUE(settings->debugBuild);
     EXPECT_EQ(settings->testNetworkTimeoutSeconds, 0.5);
+    EXPECT_EQ(settings->hotUpdatePublicKey, std::string(64, 'A'));
 }
 
 TEST(PlayerSettingsTest, HelpAndUsageErrorsGiveNoSettings) {
@@ -110,6 +114,8 @@ TEST(PlayerSettingsTest, HelpAndUsageErrorsGiveNoSettings) {
         {{"--test-network-timeout", "0"}, false},
         {{"--test-network-timeout", "soon"}, false},
         {{"--unknown"}, false},
+        {{"--hotupdate-public-key", std::string(63, 'a')}, false},
+        {{"--hotupdate-public-key", std::string(64, 'g')}, false},
     };
     for (const auto& entry : cases) {
         int exitCode = -1;
@@ -136,7 +142,8 @@ TEST(PlayerSettingsTest, ApplyMakesTheSettingsCurrentAndCreatesTheDataFolder) {
                             .versionRoot = "http://127.0.0.1:9000/zub",
                             .platform = RuntimePlatform::WebGLPlayer,
                             .debugBuild = true,
-                            .testNetworkTimeoutSeconds = 1.5};
+                            .testNetworkTimeoutSeconds = 1.5,
+                            .hotUpdatePublicKey = std::string(64, 'b')};
     settings.Apply();
 
     const auto& engine = EngineSettings::Current();
@@ -148,9 +155,11 @@ TEST(PlayerSettingsTest, ApplyMakesTheSettingsCurrentAndCreatesTheDataFolder) {
     EXPECT_EQ(engine.testNetworkTimeoutSeconds, 1.5);
     EXPECT_EQ(VersionUrl::Url, "http://127.0.0.1:9000/zub");
     EXPECT_TRUE(fs::is_directory(settings.persistentDataFolder));
+    EXPECT_EQ(platform::hotupdate::ToHex(platform::hotupdate::AssemblyVerifier::TrustedPublicKey()), std::string(64, 'b'));
 
     EngineSettings::ResetForTests();
     VersionUrl::ResetForTests();
+    platform::hotupdate::AssemblyVerifier::ResetForTests();
     fs::remove_all(pattern);
 }
 

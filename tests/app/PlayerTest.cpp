@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,10 @@
 #include <pty.h>
 
 #include "ChildProcess.h"
+#include "ContentPacker/ContentPacker.h"
+#include "ContentServer/ContentServer.h"
+#include "MetadataImageBuilder.h"
+#include "hotupdate/AssemblySignature.h"
 
 namespace {
 
@@ -21,7 +27,10 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAreArray;
 
 constexpr const char* Tree = "zub/Android/com.fensdk.trelk.a1/Release/AARes";
-constexpr const char* StopLine = "内容加载步骤尚未实现，启动流程到此为止";
+// Nothing listens there: the content requests of a boot that only tests the version files are refused.
+constexpr const char* ClosedContentRoot = "http://127.0.0.1:1/content";
+// The first line of the content steps.
+constexpr const char* ContentStepsLine = "Addressables加载路径：";
 
 // A console line as the tests compare it: "[info] [GameLauncher] message 20250101_12_00_00" becomes
 // "info message".
@@ -37,6 +46,85 @@ std::string Message(const std::string& line) {
         text = text.substr(0, digits + 2) + "<n>ms";
     return level + " " + text;
 }
+
+// The player on a pseudo-terminal, where a person answers its dialogs: what it writes, and what they type.
+class TerminalPlayer {
+public:
+    explicit TerminalPlayer(std::vector<std::string> arguments) {
+        _pid = forkpty(&_terminal, nullptr, nullptr, nullptr);
+        if (_pid < 0) throw std::runtime_error("forkpty failed");
+        if (_pid == 0) {
+            unsetenv("CI");
+            std::vector<char*> argv;
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~TerminalPlayer() {
+        if (!_status) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+        close(_terminal);
+    }
+    TerminalPlayer(const TerminalPlayer&) = delete;
+    TerminalPlayer& operator=(const TerminalPlayer&) = delete;
+
+    // Reads the terminal until `text` has appeared `count` times in all; false after `timeout`.
+    bool ReadUntil(const std::string& text, int count, std::chrono::seconds timeout = 30s) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            int seen = 0;
+            for (auto at = _screen.find(text); at != std::string::npos; at = _screen.find(text, at + 1)) ++seen;
+            if (seen >= count) return true;
+            pollfd readable{_terminal, POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0) continue;
+            char chunk[4096];
+            ssize_t read = ::read(_terminal, chunk, sizeof chunk);
+            if (read <= 0) return false;
+            _screen.append(chunk, static_cast<std::size_t>(read));
+        }
+        return false;
+    }
+    // Reads what the terminal holds now.
+    void Drain() {
+        pollfd readable{_terminal, POLLIN, 0};
+        char chunk[4096];
+        while (poll(&readable, 1, 0) > 0) {
+            ssize_t read = ::read(_terminal, chunk, sizeof chunk);
+            if (read <= 0) return;
+            _screen.append(chunk, static_cast<std::size_t>(read));
+        }
+    }
+    void Type(std::string_view text) const {
+        ASSERT_EQ(::write(_terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // The wait status once the player has ended; none when it still runs after `timeout`.
+    std::optional<int> Wait(std::chrono::seconds timeout) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (!_status) {
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _status = status;
+            } else {
+                if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+                // Keeps the terminal drained, so the player never blocks writing to it.
+                Drain();
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        return _status;
+    }
+    const std::string& Screen() const { return _screen; }
+
+private:
+    pid_t _pid = -1;
+    int _terminal = -1;
+    std::string _screen;
+    std::optional<int> _status;
+};
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -96,13 +184,14 @@ protected:
 };
 
 TEST_F(PlayerTest, BootsTheClassicLayoutAndQuitsCleanlyOnSigterm) {
+    const std::string version = std::string(R"({"remotePath": ")") + ClosedContentRoot + R"("})";
     Serve(std::string(Tree) + "/baseVersion1.0.0.txt", "ver12\n");
-    Serve(std::string(Tree) + "/ver12/version.txt", R"({"remotePath": "http://cdn.test/content"})");
+    Serve(std::string(Tree) + "/ver12/version.txt", version);
     Serve(std::string(Tree) + "/ver12/config.txt", R"({"enableBugly": true})");
     auto player = StartPlayer();
 
-    auto lines = player.ReadUntil(StopLine, 30s);
-    ASSERT_TRUE(lines) << "the boot did not reach its last step";
+    auto lines = player.ReadUntil(ContentStepsLine, 30s);
+    ASSERT_TRUE(lines) << "the boot did not reach the content steps";
     std::string tree = "http://127.0.0.1:" + std::to_string(_port) + "/" + Tree;
     EXPECT_THAT(Messages(*lines), ElementsAreArray(std::vector<std::string>{
                                       "info 开始游戏启动流程",
@@ -110,13 +199,14 @@ TEST_F(PlayerTest, BootsTheClassicLayoutAndQuitsCleanlyOnSigterm) {
                                       "info 获取底层版本指向文件：" + tree + "/baseVersion1.0.0.txt",
                                       "info 远程当前指向的版本：ver12",
                                       "info 获取远程配置文件：" + tree + "/ver12/version.txt",
-                                      std::string("info 版本文件内容：") + R"({"remotePath": "http://cdn.test/content"})",
+                                      "info 版本文件内容：" + version,
                                       std::string("info [耗时] 获取版本配置: <n>ms"),
                                       "info 获取远程开关配置文件：" + tree + "/ver12/config.txt",
                                       std::string("info 远程开关配置加载成功: enableBugly=True"),
                                       std::string("info [耗时] 获取远程开关配置: <n>ms"),
                                       std::string("info bugly初始化成功 (Android)"),
-                                      std::string("info ") + StopLine,
+                                      std::string("info ") + ContentStepsLine + ClosedContentRoot +
+                                          "/Android/com.fensdk.trelk.a1/Release/AARes/ver12",
                                   }));
     player.Signal(SIGTERM);
     ExpectCleanExit(player);
@@ -126,12 +216,12 @@ TEST_F(PlayerTest, BootsTheClassicLayoutAndQuitsCleanlyOnSigterm) {
 TEST_F(PlayerTest, BootsTheFlatLayoutAsAnIosBuild) {
     Write("resources/buildconfig.json", R"({"UseFlatBundle": true})");
     Serve("zub/iOS/com.fensdk.trelk.a1/Release/AARes/baseVersion1.0.0.txt",
-          R"({"remoteVersionLink": "ver12", "version": {"remotePath": "http://cdn.test/content"},)"
-          R"( "config": {"enableBugly": false}})");
+          std::string(R"({"remoteVersionLink": "ver12", "version": {"remotePath": ")") + ClosedContentRoot +
+              R"("}, "config": {"enableBugly": false}})");
     auto player = StartPlayer({"--platform", "iOS"});
 
-    auto lines = player.ReadUntil(StopLine, 30s);
-    ASSERT_TRUE(lines) << "the boot did not reach its last step";
+    auto lines = player.ReadUntil(ContentStepsLine, 30s);
+    ASSERT_TRUE(lines) << "the boot did not reach the content steps";
     auto messages = Messages(*lines);
     ASSERT_EQ(messages.size(), 7u) << ::testing::PrintToString(messages);
     EXPECT_EQ(messages[1], "info 扁平化Bundle优化: True");
@@ -157,57 +247,20 @@ TEST_F(PlayerTest, KeepsTryingWhileTheServerIsDownAndQuitsOnSigint) {
 // the terminal, a typed answer starts a new series, and the end of input quits the player.
 TEST_F(PlayerTest, OnATerminalAPersonAnswersTheNetworkDialog) {
     _server.reset();
-    std::vector<std::string> arguments = {PLAYER_EXECUTABLE, "--resources", (_folder / "resources").string(),
-                                          "--data", (_folder / "data").string(), "--version-root",
-                                          "http://127.0.0.1:" + std::to_string(_port) + "/zub"};
-    int terminal = -1;
-    pid_t player = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(player, 0);
-    if (player == 0) {
-        unsetenv("CI");
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    std::string screen;
-    // Reads the terminal until `text` has appeared `count` times in all; false after 30 s.
-    auto readUntil = [&](const std::string& text, int count) {
-        auto end = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < end) {
-            int seen = 0;
-            for (auto at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++seen;
-            if (seen >= count) return true;
-            pollfd readable{terminal, POLLIN, 0};
-            if (poll(&readable, 1, 100) <= 0) continue;
-            char chunk[4096];
-            ssize_t read = ::read(terminal, chunk, sizeof chunk);
-            if (read <= 0) return false;
-            screen.append(chunk, static_cast<std::size_t>(read));
-        }
-        return false;
-    };
+    TerminalPlayer player({PLAYER_EXECUTABLE, "--resources", (_folder / "resources").string(), "--data",
+                           (_folder / "data").string(), "--version-root",
+                           "http://127.0.0.1:" + std::to_string(_port) + "/zub"});
 
-    EXPECT_TRUE(readUntil("网络连接失败，请检查网络后重试。", 1)) << screen;
-    EXPECT_TRUE(readUntil("确定", 1)) << screen;
-    ASSERT_EQ(::write(terminal, "1\n", 2), 2);
-    EXPECT_TRUE(readUntil("网络请求失败（1/3）", 2)) << screen;
-    ASSERT_EQ(::write(terminal, "\x04", 1), 1);
+    EXPECT_TRUE(player.ReadUntil("网络连接失败，请检查网络后重试。", 1)) << player.Screen();
+    EXPECT_TRUE(player.ReadUntil("确定", 1)) << player.Screen();
+    player.Type("1\n");
+    EXPECT_TRUE(player.ReadUntil("网络请求失败（1/3）", 2)) << player.Screen();
+    player.Type("\x04");
 
-    int status = 0;
-    auto end = std::chrono::steady_clock::now() + 10s;
-    while (waitpid(player, &status, WNOHANG) != player) {
-        if (std::chrono::steady_clock::now() >= end) {
-            kill(player, SIGKILL);
-            waitpid(player, &status, 0);
-            FAIL() << "the player did not quit at the end of input\n" << screen;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    close(terminal);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto status = player.Wait(10s);
+    ASSERT_TRUE(status) << "the player did not quit at the end of input\n" << player.Screen();
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 TEST_F(PlayerTest, AMissingSceneListEndsThePlayerWithAnError) {
@@ -229,6 +282,196 @@ TEST_F(PlayerTest, HelpListsTheSettingsAndExitsZero) {
     auto status = bad.Wait(10s);
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_NE(WEXITSTATUS(*status), 0);
+}
+
+// Complete boots of the player with the sample hot-update module against a local content server that
+// records its requests: the shared-dependency catalog holds the signed module and two metadata images, the
+// main catalog a text. The sample's entry component quits the player once the main catalog has loaded.
+class PlayerBootTest : public ::testing::Test {
+protected:
+    static constexpr const char* ContentTree = "cdn/Android/com.fensdk.trelk.a1/Release/AARes";
+
+    void SetUp() override {
+        auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        _folder = fs::path(::testing::TempDir()) /
+                  ("player_boot_test_" + std::to_string(getpid()) + "_" + test->name());
+        fs::remove_all(_folder);
+        fs::create_directories(_folder / "served");
+        fs::copy(REPO_RESOURCES, _folder / "resources", fs::copy_options::recursive);
+        _server = std::make_unique<tools::ContentServer>(_folder / "served");
+        _server->Start();
+        WriteContent();
+    }
+    void TearDown() override {
+        _server.reset();
+        fs::remove_all(_folder);
+    }
+
+    static const platform::hotupdate::SigningKey& Key() {
+        static const platform::hotupdate::SigningKey key = platform::hotupdate::GenerateSigningKey();
+        return key;
+    }
+    std::string BaseUrl() const { return _server->BaseUrl(); }
+
+    void Write(const fs::path& file, const std::vector<std::uint8_t>& bytes) const {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void Write(const fs::path& file, const std::string& text) const {
+        Write(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    static std::vector<std::uint8_t> MetadataImage(const std::string& name, std::uint8_t seed) {
+        platform::hotupdate::MetadataImageSpec spec;
+        spec.moduleName = name;
+        spec.mvid.fill(seed);
+        return platform::hotupdate::BuildMetadataImage(spec).bytes;
+    }
+    // A catalog into the version folder "ver12", one bundle per asset beside the catalogs' folders
+    // (concurrent loads of assets of one bundle would each download it).
+    void Pack(const std::string& catalog,
+              const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& assets) const {
+        tools::PackDescription description;
+        description.catalogName = catalog;
+        for (const auto& [key, bytes] : assets) {
+            Write(_folder / "pack" / catalog / key, bytes);
+            tools::PackAsset asset;
+            asset.key = key;
+            asset.file = key;
+            description.bundles.push_back(
+                {catalog + "_" + std::to_string(description.bundles.size()) + ".bundle", false, {asset}});
+        }
+        tools::PackOptions options;
+        options.assetsFolder = _folder / "pack" / catalog;
+        options.catalogFolder = _folder / "served" / ContentTree / "ver12" / catalog;
+        options.bundleFolder = _folder / "served" / ContentTree / "ver12";
+        options.builtinFolder = _folder / "pack";
+        options.baseAddress = BaseUrl() + "/" + ContentTree + "/ver12";
+        tools::PackContent(description, options);
+    }
+    void WriteContent() const {
+        Write(_folder / "served" / Tree / "baseVersion1.0.0.txt", std::string("ver12"));
+        Write(_folder / "served" / Tree / "ver12/version.txt",
+              R"({"remotePath": ")" + BaseUrl() +
+                  R"(/cdn", "dllAddress": "HotUpdate.dll", "catalogName": "Catalog_Main",)"
+                  R"( "hasCatalogDependency": true, "metadataDllList": ["mscorlib.dll", "System.dll"]})");
+        Write(_folder / "served" / Tree / "ver12/config.txt", std::string(R"({"enableBugly": false})"));
+        std::ifstream module(SAMPLE_HOTUPDATE_MODULE, std::ios::binary);
+        std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(module),
+                                        std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(image.empty());
+        Pack("Catalog_Dependency",
+             {{"HotUpdate.dll", platform::hotupdate::SignImage(image, Key().privateKeyPem)},
+              {"mscorlib.dll", MetadataImage("mscorlib.dll", 1)},
+              {"System.dll", MetadataImage("System.dll", 2)}});
+        Pack("Catalog_Main", {{"Texts/hello", std::vector<std::uint8_t>{'h', 'i'}}});
+    }
+
+    std::vector<std::string> PlayerArguments() const {
+        return {PLAYER_EXECUTABLE,
+                "--resources", (_folder / "resources").string(),
+                "--data", (_folder / "data").string(),
+                "--version-root", BaseUrl() + "/zub",
+                "--test-network-timeout", "2",
+                "--hotupdate-public-key", platform::hotupdate::ToHex(Key().publicKey)};
+    }
+    // Runs the player until it quits by itself; its lines, or none when it did not quit with 0.
+    std::vector<std::string> Boot() const {
+        ChildProcess player(PlayerArguments());
+        std::vector<std::string> lines;
+        auto end = std::chrono::steady_clock::now() + 60s;
+        while (auto line = player.ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+                   end - std::chrono::steady_clock::now())))
+            lines.push_back(*line);
+        auto status = player.Wait(10s);
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "the player did not quit by itself with 0\n" << ::testing::PrintToString(lines);
+        return lines;
+    }
+    // The content paths the server was asked for, in order, without the tree.
+    std::vector<std::string> ContentRequests() const {
+        std::vector<std::string> paths;
+        const std::string tree = std::string("/") + ContentTree + "/";
+        for (const auto& request : _server->Requests())
+            if (request.path.starts_with(tree)) paths.push_back(request.path.substr(tree.size()));
+        return paths;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& line) { return line.find(text) != std::string::npos; });
+    }
+    // True when each text appears in a later line than the one before.
+    static bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& texts) {
+        auto line = lines.begin();
+        for (const auto& text : texts) {
+            line = std::find_if(line, lines.end(),
+                                [&](const auto& each) { return each.find(text) != std::string::npos; });
+            if (line == lines.end()) return false;
+            ++line;
+        }
+        return true;
+    }
+
+    fs::path _folder;
+    std::unique_ptr<tools::ContentServer> _server;
+};
+
+const std::vector<std::string> HandOver = {
+    "[GameLauncher] 热更程序集加载成功: HotUpdate, Version=1.0.0", "[GameLauncher] [耗时] GameLauncher总耗时: ",
+    "[EntryScene] 热更新入口已启动", "[EntryScene] CatalogLoaded_Catalog_Main = 1", "[EntryScene] 已发布 GameInitSucc"};
+
+TEST_F(PlayerBootTest, AColdBootDownloadsTheCatalogsAndHandsOver) {
+    auto lines = Boot();
+
+    EXPECT_TRUE(InOrder(lines, HandOver)) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "] 加载dll，mscorlib.dll成功"));
+    EXPECT_TRUE(Has(lines, "] 加载dll，System.dll成功"));
+    EXPECT_FALSE(Has(lines, "hash 一致"));
+    // Each catalog is downloaded to load it and again to keep it; each bundle once.
+    EXPECT_THAT(ContentRequests(),
+                ::testing::UnorderedElementsAre(
+                    "ver12/Catalog_Dependency/Catalog_Dependency.hash",
+                    "ver12/Catalog_Dependency/Catalog_Dependency.json",
+                    "ver12/Catalog_Dependency/Catalog_Dependency.json",
+                    "ver12/Catalog_Main/Catalog_Main.hash", "ver12/Catalog_Main/Catalog_Main.json",
+                    "ver12/Catalog_Main/Catalog_Main.json", "ver12/Catalog_Dependency_0.bundle",
+                    "ver12/Catalog_Dependency_1.bundle", "ver12/Catalog_Dependency_2.bundle"));
+}
+
+// The second boot finds both catalogs' hashes unchanged: it asks only for the hashes and loads the local
+// copies; the bundle comes from the bundle cache.
+TEST_F(PlayerBootTest, AWarmBootAsksOnlyForTheHashes) {
+    Boot();
+    _server->ClearRequests();
+    auto lines = Boot();
+
+    EXPECT_TRUE(InOrder(lines, HandOver)) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(InOrder(
+        lines, {"[GameLauncher] 开始加载 Catalog: Catalog_Dependency",
+                "[GameLauncher] hash 一致，尝试加载本地 catalog", "[GameLauncher] 本地 catalog 加载成功",
+                "[GameLauncher] 开始加载 Catalog: Catalog_Main",
+                "[GameLauncher] hash 一致，尝试加载本地 catalog", "[GameLauncher] 本地 catalog 加载成功"}))
+        << ::testing::PrintToString(lines);
+    EXPECT_THAT(ContentRequests(),
+                ::testing::UnorderedElementsAre("ver12/Catalog_Dependency/Catalog_Dependency.hash",
+                                                "ver12/Catalog_Main/Catalog_Main.hash"));
+}
+
+// The server is down at the start: the dialog opens; the server comes back, the person answers, and the
+// boot goes through to the hand-over.
+TEST_F(PlayerBootTest, AServerThatComesBackAfterTheDialogLetsTheBootFinish) {
+    _server->Stop();
+    TerminalPlayer player(PlayerArguments());
+    ASSERT_TRUE(player.ReadUntil("网络连接失败，请检查网络后重试。", 1)) << player.Screen();
+    _server->Start();
+    player.Type("1\n");
+
+    EXPECT_TRUE(player.ReadUntil("[EntryScene] 已发布 GameInitSucc", 1, 60s)) << player.Screen();
+    auto status = player.Wait(10s);
+    ASSERT_TRUE(status) << player.Screen();
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(player.Screen().find("[EntryScene] CatalogLoaded_Catalog_Main = 1") != std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "Script.AOT/PackageInfo/BuildConfigReader.h"
+#include "Script/AOTEventRegister.h"
 #include "Script/Start/VersionUrl.h"
 #include "crashreport/CrashReport.h"
 #include "engine/GameObject.h"
@@ -56,6 +57,7 @@ void GameLauncher::Awake() {
     Log("开始游戏启动流程");
     TryShowReporter();
     syncContext = &platform::engine::MainThreadContext::Post;
+    loadMetadataThread.emplace([this] { LoadMetadataByte(); });
     StartCoroutine(InitializeGame());
 }
 
@@ -89,7 +91,23 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
     // Stage 3: content setup.
     InitBugly();
     if (!remotePath) co_return;
-    Log("内容加载步骤尚未实现，启动流程到此为止");
+    ApplyAddressablesRemotePath();
+    co_await InitializeAddressables();
+
+    // Stage 4: the shared-dependency catalog, which holds what the next stage loads.
+    co_await LoadSharedDependencyCatalog();
+
+    // Stage 5: the main catalog and the metadata images are started and never waited for.
+    if (!StartLoadMainCatalogAsync()) co_return;
+    StartLoadAOTAssemblies();
+    _stepSw.Restart();
+    co_await LoadDll(hotUpdateDllAddress.value_or(""));
+
+    // Stage 6: hand-over.
+    Log(fmt::format("[耗时] 加载热更DLL: {0}ms", _stepSw.ElapsedMilliseconds()));
+    Log(fmt::format("[耗时] GameLauncher总耗时: {0}ms，游戏启动流程结束", _totalSw.ElapsedMilliseconds()));
+    CreateHotUpdateEntry();
+    AOTEventRegister::Subscribe();
 }
 
 void GameLauncher::InitBugly() {

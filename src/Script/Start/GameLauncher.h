@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,26 +13,28 @@
 #include "Script.AOT/PackageInfo/UpdateVersion.h"
 #include "Script.AOT/PackageInfo/VersionFileData.h"
 #include "Script/Start/Stopwatch.h"
+#include "Script/Start/WorkerThread.h"
 #include "engine/Component.h"
 #include "engine/JsonUtility.h"
 #include "engine/Ref.h"
 #include "engine/Task.h"
+#include "hotupdate/Assembly.h"
 
 namespace platform::net {
 class HttpRequest;
-}
-namespace platform::reflection {
-class Module;
 }
 
 // The launcher: the component of the first scene where the boot begins. Created by the scene (type name
 // "GameLauncher"), it takes the objects `reporter`, `qaPoco` and `gameNotice` from the scene, and at its
 // creation starts the boot sequence InitializeGame: the packaged build configuration, the version files
-// (fetched without end through the network dialog), the crash-report client, then the content steps.
+// (fetched without end through the network dialog), the crash-report client, the content paths, the
+// content system and the catalogs, the metadata images and the hot-update assembly, and last the hand-over
+// to the hot-update component "EntryScene" on the object "Entry".
 //
-// Main thread. Failures are reported by log lines and end the boot quietly; the only thing shown to the
-// user is the network dialog. The launcher survives scene loads, has no teardown and never restarts its
-// boot; loading the first scene again creates a second launcher with a second boot.
+// Main thread, but for the metadata worker (see loadMetadataThread). Failures are reported by log lines
+// and end the boot quietly; the only thing shown to the user is the network dialog. The launcher survives
+// scene loads, has no teardown and never restarts its boot; loading the first scene again creates a
+// second launcher with a second boot.
 class GameLauncher final : public platform::engine::Component {
 public:
     // The packaged crash-report settings, the resource "buglyconfig". Only the Android pair is read, on
@@ -55,6 +56,10 @@ public:
     // throws.
     void ParseStartupJson(const std::string& json);
 
+    // The launcher's join of address parts, also used by the launch background: the parts without "/" and
+    // "\" at both ends, the empty ones (absent included) dropped, joined by "/". Pure.
+    static std::string UrlCombine(const std::vector<std::optional<std::string>>& parts);
+
 protected:
     void ApplySceneFields(const platform::engine::SceneFields& fields) override;
     // Creation: keeps the object across scene loads, starts the stopwatches, applies the reporter rule and
@@ -74,7 +79,11 @@ private:
 
     // The boot sequence. Stage 1 reads the flat-bundle flag (a missing or broken build configuration ends
     // the boot with its error) and awaits the version task of the layout; stage 2 (classic layout only) the
-    // switches; stage 3 initialises the crash-report client and ends the boot when no content root was set.
+    // switches; stage 3 initialises the crash-report client, ends the boot when no content root was set,
+    // stores the content paths and initialises the content system; stage 4 loads the shared-dependency
+    // catalog; stage 5 starts the main catalog and the metadata images (an empty main catalog name ends
+    // the boot) and awaits the hot-update assembly; stage 6 hands over. An error raised in a stage ends
+    // the boot with the error logged.
     platform::engine::Task<> InitializeGame();
     // Switches on `reporter` (and `qaPoco`) for a test build or in gray-test mode. Raises the mapper's error
     // for a build configuration that cannot be parsed.
@@ -96,8 +105,6 @@ private:
 
     // Version-file addresses and the fetch with retries.
     //
-    // The parts without "/" and "\" at both ends, the empty ones (absent included) dropped, joined by "/".
-    static std::string UrlCombine(const std::vector<std::optional<std::string>>& parts);
     // "iOS", "WebGL", else "Android".
     static std::string GetRunPlatform();
     // "Develop" for a debug build, else "Release".
@@ -131,14 +138,60 @@ private:
     void ApplyUpdateVersion(const std::optional<Qel::UpdateVersion>& versionData);
     void SaveDlcCatalogNameList();
 
-    // Content steps and hand-over; they come with the content system.
+    // Content paths and catalog steps.
+    //
+    // The platform's file-path join: empty parts skipped, "/" put in only where the text so far does not
+    // end with one, a part that begins with "/" starts the result again; nothing trimmed. Raises
+    // std::invalid_argument for an absent part or one that holds a NUL.
+    static std::string PathCombine(const std::vector<std::optional<std::string>>& parts);
+    // Computes the content base and the remote path from `remotePath` (present), `identifier` and
+    // `remoteVersionLink`, sets QelConfig::RemoteConfig::Path and stores the four path keys, saved once.
     void ApplyAddressablesRemotePath();
+    // Initialises the content system (its outcome is not looked at), then the bundle router, and installs
+    // the router as the internal-id transform.
     platform::engine::Task<> InitializeAddressables();
+    // Loads "Catalog_Dependency" when the version data asks for it; ends whatever the outcome.
     platform::engine::Task<> LoadSharedDependencyCatalog();
+    // False, after its error line, for an empty main catalog name; else writes 0 under "CatalogLoaded_" +
+    // name, starts LoadMainCatalogCoroutine without waiting and gives true.
     bool StartLoadMainCatalogAsync();
+    // The URL join of the stored "AddressablesBasePath" and "RemoteVersionLink".
+    std::string GetCatalogBasePath();
+    // Loads the main catalog and writes 1 or -1 under the key, saved; then its timing line.
+    platform::engine::Task<> LoadMainCatalogCoroutine(std::string mainCatalogPath,
+                                                      std::string mainCatalogLoadedFlagKey,
+                                                      Stopwatch mainCatalogSw);
+
+    // Metadata images, hot-update assembly, hand-over.
+    //
+    // Starts LoadAOTAssemblies without waiting.
     void StartLoadAOTAssemblies();
+    // Starts every metadata load, then awaits them in list order, keeping the bytes by asset name (the
+    // first of two assets of one name is kept, the second only warned about), and starts the worker once
+    // the last has ended; nothing when the list is absent or empty.
+    platform::engine::Task<> LoadAOTAssemblies();
+    // The worker's body: registers every kept image in list order and posts one bare line per image to the
+    // main thread; then empties the map.
+    void LoadMetadataByte();
+    // Loads the hot-update assembly (signed bytes, checked before anything is mapped) from the content
+    // key; failures are error lines and leave `hotUpdateAssembly` as it was.
     platform::engine::Task<> LoadDll(std::string dllAddress);
+    // Creates "Entry", kept across scene loads, with the component "EntryScene" of the hot-update assembly.
     void CreateHotUpdateEntry();
+    // Adds the hot-update assembly's component type of exactly this full name; the bare error line
+    // "找不到热更新脚本类型！" when there is none.
+    void AddComponent(const std::string& typeName,
+                      const platform::engine::Ref<platform::engine::GameObject>& go);
+
+    // Maintenance; nothing in the start-up layer calls them.
+    //
+    // Shows `gameNotice` for 1.5 s of unscaled time in the region "CN", else hides it. Raises the mapper's
+    // error for a build configuration that cannot be parsed.
+    void ShowHealthNotice();
+    // Cleans the content system's bundle cache.
+    platform::engine::Task<> ClearAddressablesCache();
+    // Writes the loaded catalogs to the log: at most 50 keys per catalog, with their locations.
+    void PrintCatalogContent();
 
     std::string versionPath;
     std::string identifier;
@@ -149,12 +202,15 @@ private:
     bool hasCatalogDependency = false;
     std::optional<std::vector<std::string>> dlcCatalogNameList;
     std::optional<std::vector<std::string>> metadataDllList;
-    std::thread loadMetadataThread;
     // Posts work to the main thread.
     std::function<void(std::function<void()>)> syncContext;
-    // Metadata image bytes by asset name, in the order added.
+    // Metadata image bytes by asset name, in the order added. Filled on the main thread; from the start of
+    // the worker on touched only by the worker.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> metadataByteDic;
-    const platform::reflection::Module* hotUpdateAssembly = nullptr;
+    // The metadata worker (LoadMetadataByte), created at creation and started at most once. Declared after
+    // what its body uses, so that it is joined before those go.
+    std::optional<WorkerThread> loadMetadataThread;
+    std::optional<platform::hotupdate::Assembly> hotUpdateAssembly;
     bool enableLogging = true;
     Stopwatch _totalSw;
     Stopwatch _stepSw;

@@ -15,12 +15,12 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 constexpr const char* VersionText =
-    R"({"remotePath": "http://cdn.test/content", "version": "1.0.12", "dllAddress": "HotUpdate.dll",)"
+    R"({"remotePath": "http://127.0.0.1:1/content", "version": "1.0.12", "dllAddress": "HotUpdate.dll",)"
     R"( "catalogName": "Catalog_Main", "hasCatalogDependency": true,)"
     R"( "dlcCatalogNameList": ["Catalog_Dlc1", "Catalog_Dlc2"], "metadataDllList": ["mscorlib.dll"]})";
 
 constexpr const char* FlatText =
-    R"({"remoteVersionLink": "ver12", "version": {"remotePath": "http://cdn.test/content",)"
+    R"({"remoteVersionLink": "ver12", "version": {"remotePath": "http://127.0.0.1:1/content",)"
     R"( "catalogName": "Catalog_Main", "dlcCatalogNameList": ["Catalog_Dlc1", "Catalog_Dlc2"]},)"
     R"( "config": {"enableBugly": true}})";
 
@@ -36,8 +36,8 @@ struct BootCase {
 
 class GameLauncherBootTest : public LauncherFixture, public ::testing::WithParamInterface<BootCase> {};
 
-// Both layouts, gray test on and off: the stages in order (1, 2, 3 or 1, 3), the addresses, the requests,
-// and the store keys, saved.
+// Both layouts, gray test on and off: the stages in order (1, 2, 3 or 1, 3) up to the content steps, the
+// addresses, the requests, and the version keys, saved.
 TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
     const auto& boot = GetParam();
     WriteBuildConfig(boot.flat ? R"({"UseFlatBundle": true})" : R"({"UseFlatBundle": false})");
@@ -52,7 +52,7 @@ TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
     if (boot.grayTest) WriteGrayTestMarker();
 
     LoadFirstScene();
-    ASSERT_TRUE(RunUntilLine(StopLine)) << ::testing::PrintToString(Lines());
+    ASSERT_TRUE(RunUntilLine(HandOverLine)) << ::testing::PrintToString(Lines());
     platform::engine::Engine::AdvanceSeconds(1);
 
     std::vector<std::string> expected = {"I [GameLauncher] 开始游戏启动流程"};
@@ -83,8 +83,8 @@ TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
                                             "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms",
                                         });
     }
-    expected.insert(expected.end(), {"I [GameLauncher] bugly初始化成功 (Android)", StopLine});
-    EXPECT_THAT(Lines(), ElementsAreArray(expected));
+    expected.insert(expected.end(), {"I [GameLauncher] bugly初始化成功 (Android)", ContentPathLine()});
+    EXPECT_THAT(LinesThrough(ContentPathLine()), ElementsAreArray(expected));
 
     if (boot.flat)
         EXPECT_THAT(RequestedPaths(), ElementsAre(pointerPath));
@@ -96,7 +96,7 @@ TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
     GameLauncherTestAccess launcher(Launcher());
     EXPECT_EQ(launcher.useFlatBundleOptimization(), boot.flat);
     EXPECT_EQ(launcher.remoteVersionLink(), "ver12");
-    EXPECT_EQ(launcher.remotePath(), "http://cdn.test/content");
+    EXPECT_EQ(launcher.remotePath(), "http://127.0.0.1:1/content");
     EXPECT_EQ(launcher.catalogName(), "Catalog_Main");
     EXPECT_TRUE(platform::crashreport::CrashReport::IsCaptureEnabled());
     EXPECT_EQ(platform::crashreport::CrashReport::AppId(), "android-id");
@@ -105,9 +105,6 @@ TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
     platform::engine::PlayerPrefs::ResetForTests();
     EXPECT_EQ(AOT::LocalSave::LocalStorage::GetString("RemoteVersionLink", "<none>"), "ver12");
     EXPECT_EQ(AOT::LocalSave::LocalStorage::GetString("DlcCatalogNameList", "<none>"), "Catalog_Dlc1;Catalog_Dlc2");
-    // Nothing of the content steps ran.
-    EXPECT_FALSE(AOT::LocalSave::LocalStorage::HasKey("AddressablesBasePath"));
-    EXPECT_EQ(QelConfig::RemoteConfig::Path, "xxx");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GameLauncherBootTest,
@@ -132,7 +129,7 @@ TEST_F(GameLauncherTest, CreationKeepsTheLauncherAcrossSceneLoads) {
     WriteBuildConfig("{}");
     WriteBuglyConfig(BuglyText);
     WriteClassicContent();
-    BootUntil(StopLine);
+    BootUntil(HandOverLine);
 
     auto launcher = platform::engine::GameObject::Find("GameLauncher");
     EXPECT_EQ(launcher->GetScene(), platform::engine::DontDestroyOnLoadScene());
@@ -144,12 +141,12 @@ TEST_F(GameLauncherTest, LoadingTheFirstSceneAgainBootsASecondLauncher) {
     WriteBuildConfig("{}");
     WriteBuglyConfig(BuglyText);
     WriteClassicContent();
-    BootUntil(StopLine);
+    BootUntil(HandOverLine);
     auto first = platform::engine::GameObject::Find("GameLauncher");
     ClearLog();
 
     LoadFirstScene();
-    ASSERT_TRUE(RunUntilLine(StopLine));
+    ASSERT_TRUE(RunUntilLine(HandOverLine));
     EXPECT_TRUE(first);
     EXPECT_EQ(Lines().front(), "I [GameLauncher] 开始游戏启动流程");
     EXPECT_EQ(Server().RequestCount(std::string(Tree) + "/ver12/config.txt"), 2u);
@@ -263,23 +260,23 @@ TEST_F(GameLauncherTest, SwitchedOffCrashReportingIsSkipped) {
     WriteBuildConfig("{}");
     WriteBuglyConfig(BuglyText);
     WriteClassicContent(R"({"enableBugly": false})");
-    BootUntil(StopLine);
+    BootUntil(HandOverLine);
 
-    auto lines = Lines();
+    auto lines = LinesThrough(ContentPathLine());
     EXPECT_THAT(lines, ::testing::Contains("I [GameLauncher] 远程开关配置加载成功: enableBugly=False"));
     EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
-                ElementsAre("I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化", StopLine));
+                ElementsAre("I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化", ContentPathLine()));
     EXPECT_FALSE(platform::crashreport::CrashReport::IsCaptureEnabled());
 }
 
 TEST_F(GameLauncherTest, MissingCrashReportSettingsAreAnErrorAndTheBootGoesOn) {
     WriteBuildConfig("{}");
     WriteClassicContent();
-    BootUntil(StopLine);
+    BootUntil(HandOverLine);
 
-    auto lines = Lines();
+    auto lines = LinesThrough(ContentPathLine());
     EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
-                ElementsAre("E [GameLauncher] 未找到 buglyconfig.json 配置文件", StopLine));
+                ElementsAre("E [GameLauncher] 未找到 buglyconfig.json 配置文件", ContentPathLine()));
     EXPECT_FALSE(platform::crashreport::CrashReport::IsCaptureEnabled());
 }
 
@@ -302,7 +299,7 @@ TEST_P(GameLauncherBuglyTest, UnparseableCrashReportSettingsEndTheBoot) {
 
     auto lines = Lines();
     EXPECT_THAT(lines.back(), ::testing::StartsWith("E " + GetParam().error));
-    EXPECT_FALSE(HasLine(StopLine));
+    EXPECT_FALSE(HasLine(ContentPathLine()));
     EXPECT_FALSE(platform::crashreport::CrashReport::IsCaptureEnabled());
     for (const auto& text : RawTexts()) EXPECT_THAT(text, Not(HasSubstr("SECRET")));
 }
@@ -329,7 +326,7 @@ TEST_F(GameLauncherTest, AnIosBuildStillPassesTheAndroidPair) {
     WriteServed(iosTree + "/baseVersion1.0.0.txt", "ver12");
     WriteServed(iosTree + "/ver12/version.txt", VersionText);
     WriteServed(iosTree + "/ver12/config.txt", "{}");
-    BootUntil(StopLine);
+    BootUntil(HandOverLine);
 
     EXPECT_TRUE(HasLine("I [GameLauncher] bugly初始化成功 (Android)"));
     EXPECT_EQ(platform::crashreport::CrashReport::AppId(), "android-id");
@@ -343,7 +340,7 @@ TEST_F(GameLauncherTest, AnIosBuildStillPassesTheAndroidPair) {
 TEST_F(GameLauncherTest, FlatFileWithoutItsVersionFolderEndsTheBootBeforeTheContentPaths) {
     WriteBuildConfig(R"({"UseFlatBundle": true})");
     WriteBuglyConfig(BuglyText);
-    WriteFlatFile(R"({"version": {"remotePath": "http://cdn.test/content"}, "config": {"enableBugly": true}})");
+    WriteFlatFile(R"({"version": {"remotePath": "http://127.0.0.1:1/content"}, "config": {"enableBugly": true}})");
     BootUntil("I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化");
 
     EXPECT_THAT(Lines(), ElementsAre("I [GameLauncher] 开始游戏启动流程", "I [GameLauncher] 扁平化Bundle优化: True",
@@ -362,7 +359,7 @@ TEST_F(GameLauncherTest, VersionDataWithoutAContentRootEndsTheBootAfterTheCrashR
     BootUntil("I [GameLauncher] bugly初始化成功 (Android)");
 
     EXPECT_EQ(Lines().back(), "I [GameLauncher] bugly初始化成功 (Android)");
-    EXPECT_FALSE(HasLine(StopLine));
+    EXPECT_TRUE(LinesFrom("I [GameLauncher] Addressables加载路径：").empty());
 }
 
 }  // namespace

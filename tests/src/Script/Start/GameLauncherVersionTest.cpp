@@ -17,7 +17,7 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using platform::engine::Engine;
 
-constexpr const char* Version = R"({"remotePath": "http://cdn.test/content", "catalogName": "Catalog_Main"})";
+constexpr const char* Version = R"({"remotePath": "http://127.0.0.1:1/content", "catalogName": "Catalog_Main"})";
 constexpr const char* Bugly = R"({"AndroidAppId": "android-id", "AndroidAppKey": "FAKE-KEY"})";
 
 class GameLauncherVersionTest : public LauncherFixture {
@@ -25,12 +25,6 @@ protected:
     void SetUp() override {
         LauncherFixture::SetUp();
         WriteBuglyConfig(Bugly);
-    }
-    // The lines from the first one that starts with `first`.
-    std::vector<std::string> LinesFrom(const std::string& first) const {
-        auto lines = Lines();
-        auto begin = std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.starts_with(first); });
-        return {begin, lines.end()};
     }
     static bool IsDurable(const std::string& key, const std::string& value) {
         platform::engine::PlayerPrefs::ResetForTests();
@@ -55,7 +49,7 @@ TEST_P(GameLauncherPointerTest, TheTrimmedPointerTextIsTheVersionFolder) {
     WriteServed(std::string(Tree) + folder + "/version.txt", Version);
     WriteServed(std::string(Tree) + folder + "/config.txt", "{}");
     LoadFirstScene();
-    ASSERT_TRUE(RunUntilLine(StopLine)) << ::testing::PrintToString(Lines());
+    ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
 
     EXPECT_TRUE(HasLine("I [GameLauncher] 远程当前指向的版本：" + pointerCase.folder));
     EXPECT_TRUE(HasLine("I [GameLauncher] 获取远程配置文件：" + TreeUrl() + folder + "/version.txt"));
@@ -88,10 +82,10 @@ TEST_P(GameLauncherVersionFileTest, VersionDataIsCopiedAndTheCatalogListSaved) {
     WriteBuildConfig("{}");
     WriteClassicTree("ver12", "ver12", GetParam().text, "{}");
     LoadFirstScene();
-    ASSERT_TRUE(RunUntilLine(StopLine)) << ::testing::PrintToString(Lines());
+    ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
 
     GameLauncherTestAccess launcher(Launcher());
-    EXPECT_EQ(launcher.remotePath(), "http://cdn.test/content");
+    EXPECT_EQ(launcher.remotePath(), "http://127.0.0.1:1/content");
     EXPECT_EQ(launcher.metadataDllList(), GetParam().metadataDllList);
     EXPECT_TRUE(IsDurable("DlcCatalogNameList", GetParam().dlcCatalogNameList));
     EXPECT_TRUE(IsDurable("RemoteVersionLink", "ver12"));
@@ -101,27 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GameLauncherVersionFileTest,
     ::testing::Values(
         VersionCase{"TwoCatalogs",
-                    R"({"remotePath": "http://cdn.test/content", "dlcCatalogNameList": ["a", "b"],)"
+                    R"({"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": ["a", "b"],)"
                     R"( "metadataDllList": ["m1.dll", "m2.dll"]})",
                     "a;b", std::vector<std::string>{"m1.dll", "m2.dll"}},
         VersionCase{"EmptyArrays",
-                    R"({"remotePath": "http://cdn.test/content", "dlcCatalogNameList": [], "metadataDllList": []})",
+                    R"({"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": [], "metadataDllList": []})",
                     "", std::vector<std::string>{}},
-        VersionCase{"MembersMissing", R"({"remotePath": "http://cdn.test/content", "unknown": 1})", "",
+        VersionCase{"MembersMissing", R"({"remotePath": "http://127.0.0.1:1/content", "unknown": 1})", "",
                     std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GameLauncherVersionTest, EveryVersionFieldIsCopiedUnchanged) {
     WriteBuildConfig("{}");
     WriteClassicTree("ver12", "ver12",
-                     R"({"remotePath": " http://cdn.test/content ", "version": "1.0.12", "dllAddress": "Hot.dll",)"
+                     R"({"remotePath": " http://127.0.0.1:1/content ", "version": "1.0.12", "dllAddress": "Hot.dll",)"
                      R"( "catalogName": "Catalog_Main", "hasCatalogDependency": true})",
                      "{}");
     LoadFirstScene();
-    ASSERT_TRUE(RunUntilLine(StopLine));
+    ASSERT_TRUE(RunUntilContentSteps());
 
     GameLauncherTestAccess launcher(Launcher());
-    EXPECT_EQ(launcher.remotePath(), " http://cdn.test/content ");
+    EXPECT_EQ(launcher.remotePath(), " http://127.0.0.1:1/content ");
     EXPECT_EQ(launcher.hotUpdateDllAddress(), "Hot.dll");
     EXPECT_EQ(launcher.catalogName(), "Catalog_Main");
     EXPECT_TRUE(launcher.hasCatalogDependency());
@@ -198,14 +192,15 @@ TEST_P(GameLauncherSwitchTest, TheSwitchFileAlwaysEndsWithARecord) {
     WriteBuildConfig("{}");
     WriteClassicTree("ver12", "ver12", Version, GetParam().text);
     LoadFirstScene();
-    ASSERT_TRUE(RunUntilLine(StopLine)) << ::testing::PrintToString(Lines());
+    ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
 
-    EXPECT_THAT(LinesFrom("I [GameLauncher] 获取远程开关配置文件："),
-                ElementsAre("I [GameLauncher] 获取远程开关配置文件：" + TreeUrl() + "/ver12/config.txt",
-                            GetParam().line, "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms",
-                            GetParam().crashReporting ? "I [GameLauncher] bugly初始化成功 (Android)"
-                                                      : "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化",
-                            StopLine));
+    auto lines = LinesFrom("I [GameLauncher] 获取远程开关配置文件：");
+    lines.resize(std::min<std::size_t>(lines.size(), 5));
+    EXPECT_THAT(lines, ElementsAre("I [GameLauncher] 获取远程开关配置文件：" + TreeUrl() + "/ver12/config.txt",
+                                   GetParam().line, "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms",
+                                   GetParam().crashReporting ? "I [GameLauncher] bugly初始化成功 (Android)"
+                                                             : "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化",
+                                   ContentPathLine()));
     EXPECT_EQ(GameLauncherTestAccess(Launcher()).gameSwitchConfig(),
               Qel::GameSwitchConfig{.enableBugly = GetParam().crashReporting});
 }
@@ -230,7 +225,7 @@ TEST_F(GameLauncherVersionTest, AMalformedSwitchFileFallsBackToTheDefault) {
     WriteBuildConfig("{}");
     WriteClassicTree("ver12", "ver12", Version, "{\"enableBugly\": fals");
     LoadFirstScene();
-    ASSERT_TRUE(RunUntilLine(StopLine));
+    ASSERT_TRUE(RunUntilContentSteps());
 
     auto lines = LinesFrom("E [GameLauncher] 解析远程开关配置失败: ");
     ASSERT_FALSE(lines.empty());
@@ -254,12 +249,16 @@ TEST_P(GameLauncherFlatTest, TheFlatVersionFileIsAppliedOnlyWhenUsable) {
     WriteBuildConfig(R"({"UseFlatBundle": true})");
     WriteFlatFile(flatCase.text);
     LoadFirstScene();
-    ASSERT_TRUE(Engine::RunUntil([this] { return HasLine(StopLine) || LastLine().find("Bugly") != std::string::npos; }));
+    ASSERT_TRUE(Engine::RunUntil(
+        [this] { return HasLine(ContentPathLine()) || LastLine().find("Bugly") != std::string::npos; }));
     Engine::AdvanceSeconds(1);
 
+    // From the version file to the first line of the content steps, or to the end.
     auto lines = LinesFrom("I [GameLauncher] 获取新版版本文件：");
     ASSERT_FALSE(lines.empty());
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end()), ElementsAreArray(flatCase.lines));
+    auto end = std::find(lines.begin(), lines.end(), ContentPathLine());
+    if (end != lines.end()) ++end;
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, end), ElementsAreArray(flatCase.lines));
     EXPECT_THAT(RequestedPaths(), ElementsAre(std::string(Tree) + "/baseVersion1.0.0.txt"));
     platform::engine::PlayerPrefs::ResetForTests();
     if (flatCase.versionFolder.empty()) {
@@ -272,7 +271,7 @@ TEST_P(GameLauncherFlatTest, TheFlatVersionFileIsAppliedOnlyWhenUsable) {
     }
 }
 
-const std::string FlatVersion = R"("version": {"remotePath": "http://cdn.test/content", "dlcCatalogNameList": ["a", "b"]})";
+const std::string FlatVersion = R"("version": {"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": ["a", "b"]})";
 const std::string Missing = "E [GameLauncher] 新版版本文件缺少 remoteVersionLink 或 version";
 const std::string Skipped = "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化";
 const std::string Initialised = "I [GameLauncher] bugly初始化成功 (Android)";
@@ -282,15 +281,15 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GameLauncherFlatTest,
     ::testing::Values(
         FlatCase{"Usable", R"({"remoteVersionLink": "ver12", )" + FlatVersion + R"(, "config": {}})",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, StopLine}, "ver12"},
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()}, "ver12"},
         FlatCase{"WhiteSpaceBefore", "\r\n\t " + std::string(R"({"remoteVersionLink": "ver12", )") + FlatVersion +
                                          R"(, "config": {}}  )",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, StopLine}, "ver12"},
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()}, "ver12"},
         FlatCase{"FolderWithSpaces", R"({"remoteVersionLink": "  ver12 ", )" + FlatVersion + R"(, "config": {}})",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, StopLine}, "ver12"},
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()}, "ver12"},
         // Without switches the crash-report client stays off.
         FlatCase{"WithoutConfig", R"({"remoteVersionLink": "ver12", )" + FlatVersion + "}",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Skipped, StopLine}, "ver12"},
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Skipped, ContentPathLine()}, "ver12"},
         FlatCase{"Array", "[" + FlatVersion.substr(10) + "]", {Missing, Skipped}, ""},
         FlatCase{"JsonString", R"("ver12")", {Missing, Skipped}, ""},
         FlatCase{"PlainText", "ver12", {Missing, Skipped}, ""},

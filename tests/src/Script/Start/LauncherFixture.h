@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "ContentServer/ContentServer.h"
+#include "Script.AOT/Event/AOTEventCenter.h"
 #include "Script.AOT/PackageInfo/BuildConfigReader.h"
 #include "Script.AOT/UI/MessagePanel.h"
 #include "Script.AOT/UI/UITypes.h"
 #include "Script/ScriptTypes.h"
+#include "Script/Start/BuiltinBundleRedirect.h"
 #include "Script/Start/GameLauncher.h"
 #include "Script/Start/RemoteConfig.h"
 #include "Script/Start/VersionUrl.h"
+#include "content/ContentSystem.h"
 #include "crashreport/CrashReport.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -32,6 +35,8 @@
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "engine/UiTypes.h"
+#include "hotupdate/AssemblyVerifier.h"
+#include "hotupdate/RuntimeApi.h"
 #include "net/HttpClient.h"
 #include "net/HttpRequest.h"
 #include "reflection/Registry.h"
@@ -43,6 +48,9 @@ public:
 
     static std::string UrlCombine(const std::vector<std::optional<std::string>>& parts) {
         return GameLauncher::UrlCombine(parts);
+    }
+    static std::string PathCombine(const std::vector<std::optional<std::string>>& parts) {
+        return GameLauncher::PathCombine(parts);
     }
     static std::string GetRunPlatform() { return GameLauncher::GetRunPlatform(); }
     static std::string GetBuildType() { return GameLauncher::GetBuildType(); }
@@ -74,6 +82,23 @@ public:
     const std::optional<std::vector<std::string>>& metadataDllList() const { return _launcher.metadataDllList; }
     const std::optional<Qel::GameSwitchConfig>& gameSwitchConfig() const { return _launcher.gameSwitchConfig; }
     bool useFlatBundleOptimization() const { return _launcher._useFlatBundleOptimization; }
+    // Created at creation; started or not.
+    bool HasMetadataWorker() const { return _launcher.loadMetadataThread.has_value(); }
+    bool IsMetadataWorkerStarted() const {
+        return _launcher.loadMetadataThread && _launcher.loadMetadataThread->IsStarted();
+    }
+    const std::optional<platform::hotupdate::Assembly>& hotUpdateAssembly() const {
+        return _launcher.hotUpdateAssembly;
+    }
+
+    // Maintenance.
+    void SetGameNotice(platform::engine::Ref<platform::engine::GameObject> notice) {
+        _launcher.gameNotice = std::move(notice);
+    }
+    void ShowHealthNotice() { _launcher.ShowHealthNotice(); }
+    bool healthNoticeFinished() const { return _launcher._healthNoticeFinished; }
+    void StartClearAddressablesCache() { _launcher.StartCoroutine(_launcher.ClearAddressablesCache()); }
+    void PrintCatalogContent() { _launcher.PrintCatalogContent(); }
 
 private:
     GameLauncher& _launcher;
@@ -85,8 +110,17 @@ namespace fs = std::filesystem;
 using platform::engine::LogLevel;
 using platform::engine::LogLine;
 
-inline constexpr const char* StopLine = "I [GameLauncher] 内容加载步骤尚未实现，启动流程到此为止";
 inline constexpr const char* Tree = "/zub/Android/com.fensdk.trelk.a1/Release/AARes";
+// A content root where nothing listens (a closed port on the loopback): every content request of a boot
+// that only tests the version files is refused at once.
+inline constexpr const char* ClosedContentRoot = "http://127.0.0.1:1/content";
+// The line with which the content steps begin, for ClosedContentRoot on a release build.
+inline std::string ContentPathLine(const std::string& platform = "Android", const std::string& folder = "ver12") {
+    return std::string("I [GameLauncher] Addressables加载路径：") + ClosedContentRoot + "/" + platform +
+           "/com.fensdk.trelk.a1/Release/AARes/" + folder;
+}
+// The last line of a boot that reached the hand-over.
+inline constexpr const char* HandOverLine = "I [GameLauncher] [耗时] GameLauncher总耗时: <n>ms，游戏启动流程结束";
 
 inline bool IsDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -101,21 +135,27 @@ inline bool EndsWithTimeStamp(std::string_view text) {
            stamp[12] == '_' && IsDigits(stamp.substr(13, 2)) && stamp[15] == '_' && IsDigits(stamp.substr(16, 2));
 }
 
-// A line as the tests compare it: "I ", "W " or "E ", then the text with the time stamp of a launcher line
-// dropped (a launcher line without a well-formed stamp keeps its text, so it cannot match), the "?t=" value
-// shown as <t> and a timing line's milliseconds as <n>.
+// A line as the tests compare it: "I ", "W " or "E ", then the text with the time stamp of a launcher or
+// catalog-cache line dropped (such a line without a well-formed stamp keeps its text, so it cannot match),
+// the "?t=" value shown as <t> and a timing's milliseconds (": " digits "ms") as <n>.
 inline std::string Normalise(const LogLine& line) {
     std::string text = line.text;
-    if (text.starts_with("[GameLauncher] ") && EndsWithTimeStamp(text)) text.resize(text.size() - 18);
+    if ((text.starts_with("[GameLauncher] ") || text.starts_with("[CatalogLoader] ")) && EndsWithTimeStamp(text))
+        text.resize(text.size() - 18);
     if (auto query = text.find("?t="); query != std::string::npos) {
         auto end = query + 3;
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
         if (end > query + 3) text.replace(query + 3, end - query - 3, "<t>");
     }
-    if (text.ends_with("ms")) {
-        auto digits = text.rfind(": ");
-        if (digits != std::string::npos && IsDigits(std::string_view(text).substr(digits + 2, text.size() - digits - 4)))
-            text.replace(digits + 2, text.size() - digits - 4, "<n>");
+    if (text.find("[耗时] ") != std::string::npos) {
+        for (auto colon = text.find(": "); colon != std::string::npos; colon = text.find(": ", colon + 1)) {
+            auto end = colon + 2;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            if (end > colon + 2 && text.compare(end, 2, "ms") == 0) {
+                text.replace(colon + 2, end - colon - 2, "<n>");
+                break;
+            }
+        }
     }
     const char* level = line.level == LogLevel::Info ? "I " : line.level == LogLevel::Warning ? "W " : "E ";
     return level + text;
@@ -131,10 +171,7 @@ protected:
         platform::engine::RegisterUiTypes(module);
         Qel::UI::RegisterUiTypes(module);
         RegisterScriptTypes(module);
-        platform::engine::PlayerPrefs::ResetForTests();
-        Qel::BuildConfigReader::ResetForTests();
-        Qel::UI::MessagePanel::ResetForTests();
-        QelConfig::RemoteConfig::ResetForTests();
+        ResetProcessState();
 
         for (const char* resource : {"scenes.json", "scenes/Launch.json", "messagePanel.json"})
             CopyResource(resource);
@@ -151,12 +188,22 @@ protected:
         EXPECT_FALSE(platform::net::HttpClient::Instance().HasPendingWork());
         platform::net::HttpClient::ResetForTests();
         _server.reset();
-        platform::engine::PlayerPrefs::ResetForTests();
         platform::crashreport::CrashReport::ResetForTests();
+        ResetProcessState();
+        VersionUrl::ResetForTests();
+    }
+
+    // What a boot leaves in the process, besides the engine.
+    static void ResetProcessState() {
+        platform::engine::PlayerPrefs::ResetForTests();
         Qel::BuildConfigReader::ResetForTests();
         Qel::UI::MessagePanel::ResetForTests();
         QelConfig::RemoteConfig::ResetForTests();
-        VersionUrl::ResetForTests();
+        platform::content::ContentSystem::ResetForTests();
+        BuiltinBundleRedirect::ResetForTests();
+        platform::hotupdate::RuntimeApi::ResetForTests();
+        platform::hotupdate::AssemblyVerifier::ResetForTests();
+        AOT::AOTEventCenter::ResetForTests();
     }
 
     fs::path Served() const { return _scope.Folder() / "served"; }
@@ -188,6 +235,11 @@ protected:
     bool RunUntilLine(const std::string& normalised, double maxSeconds = 60) {
         return platform::engine::Engine::RunUntil([&] { return HasLine(normalised); }, maxSeconds);
     }
+    // Runs frames until the content steps have begun.
+    bool RunUntilContentSteps() {
+        return platform::engine::Engine::RunUntil(
+            [&] { return !LinesFrom("I [GameLauncher] Addressables加载路径：").empty(); });
+    }
     bool HasLine(const std::string& normalised) const {
         for (const auto& line : _log.Lines())
             if (Normalise(line) == normalised) return true;
@@ -197,6 +249,19 @@ protected:
         std::vector<std::string> lines;
         for (const auto& line : _log.Lines()) lines.push_back(Normalise(line));
         return lines;
+    }
+    // The lines up to the first one equal to `last`, that one included; all lines when none is.
+    std::vector<std::string> LinesThrough(const std::string& last) const {
+        auto lines = Lines();
+        auto end = std::find(lines.begin(), lines.end(), last);
+        if (end != lines.end()) ++end;
+        return {lines.begin(), end};
+    }
+    // The lines from the first one that starts with `first`.
+    std::vector<std::string> LinesFrom(const std::string& first) const {
+        auto lines = Lines();
+        auto begin = std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.starts_with(first); });
+        return {begin, lines.end()};
     }
     std::string LastLine() const {
         auto lines = Lines();

@@ -1,0 +1,280 @@
+#pragma once
+
+// An in-process boot for the boot benches: the player's types and packaged resources, a local content
+// server (tools::ContentServer) serving a classic version tree, a shared-dependency catalog (the signed
+// bench module and the metadata images, one bundle each) and a main catalog, and one boot at a time on the
+// real clock, each in a clean engine with the data folder the bench chooses.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <spdlog/sinks/base_sink.h>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ContentPacker/CatalogWriter.h"
+#include "ContentPacker/ContentPacker.h"
+#include "ContentServer/ContentServer.h"
+#include "Script.AOT/Event/AOTEventCenter.h"
+#include "Script.AOT/LocalSave/LocalStorage.h"
+#include "Script.AOT/PackageInfo/BuildConfigReader.h"
+#include "Script.AOT/UI/MessagePanel.h"
+#include "Script.AOT/UI/UITypes.h"
+#include "Script/ScriptTypes.h"
+#include "Script/Start/BuiltinBundleRedirect.h"
+#include "Script/Start/RemoteConfig.h"
+#include "Script/Start/VersionUrl.h"
+#include "content/ContentHash.h"
+#include "content/ContentSystem.h"
+#include "engine/Engine.h"
+#include "engine/EngineSettings.h"
+#include "engine/EngineTestScope.h"
+#include "engine/Log.h"
+#include "engine/LogCapture.h"
+#include "engine/LogSinks.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SceneManager.h"
+#include "engine/UiTypes.h"
+#include "hotupdate/AssemblySignature.h"
+#include "hotupdate/AssemblyVerifier.h"
+#include "hotupdate/RuntimeApi.h"
+#include "net/HttpClient.h"
+#include "reflection/Registry.h"
+
+namespace boot_bench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes ReadBytes(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    Bytes bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    if (bytes.empty()) throw std::runtime_error("cannot read " + path.string());
+    return bytes;
+}
+inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+inline void WriteText(const fs::path& path, const std::string& text) {
+    WriteBytes(path, Bytes(text.begin(), text.end()));
+}
+inline double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Notes when the first line with a prefix is written (the frame loop's checks come only at frame ends).
+class LineClock final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit LineClock(std::string prefix) : _prefix(std::move(prefix)) {}
+    std::optional<Clock::time_point> Seen() {
+        std::lock_guard lock(mutex_);
+        return _seen;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        if (!_seen && std::string_view(message.payload.data(), message.payload.size()).starts_with(_prefix))
+            _seen = Clock::now();
+    }
+    void flush_() override {}
+
+private:
+    std::string _prefix;
+    std::optional<Clock::time_point> _seen;
+};
+
+struct BootContent {
+    // Content key (and asset name) and bytes of each metadata image.
+    std::vector<std::pair<std::string, Bytes>> metadata;
+    // Assets of the main catalog; its bundles are never loaded.
+    std::size_t mainCatalogAssets = 1;
+};
+
+class BootHarness {
+public:
+    static constexpr const char* Tree = "zub/Android/com.fensdk.trelk.a1/Release/AARes";
+    static constexpr const char* ContentTree = "cdn/Android/com.fensdk.trelk.a1/Release/AARes";
+    static constexpr const char* HandOverPrefix = "[GameLauncher] [耗时] GameLauncher总耗时: ";
+
+    explicit BootHarness(const BootContent& content)
+        : _folder(fs::temp_directory_path() / ("boot-bench-" + std::to_string(getpid()))),
+          _key(platform::hotupdate::GenerateSigningKey()),
+          _metadataCount(content.metadata.size()) {
+        platform::engine::Log::SetConsoleEnabled(false);
+        fs::remove_all(_folder);
+        fs::create_directories(_folder / "served");
+        _server = std::make_unique<tools::ContentServer>(_folder / "served");
+        _server->Start();
+        WriteContent(content);
+    }
+    ~BootHarness() {
+        _server.reset();
+        fs::remove_all(_folder);
+    }
+    BootHarness(const BootHarness&) = delete;
+    BootHarness& operator=(const BootHarness&) = delete;
+
+    const fs::path& Folder() const { return _folder; }
+    tools::ContentServer& Server() { return *_server; }
+    std::string BaseUrl() const { return _server->BaseUrl(); }
+    std::string ContentUrl(const std::string& path) const {
+        return BaseUrl() + "/" + ContentTree + "/ver12/" + path;
+    }
+    std::string VersionUrl(const std::string& path) const { return BaseUrl() + "/" + Tree + "/" + path; }
+
+    struct Boot {
+        // From the load of the first scene to the hand-over.
+        double handOverMs = 0;
+        // To the frame in which the main catalog had an outcome and the worker's lines were written.
+        double settledMs = 0;
+    };
+    // One boot with `dataFolder` as the persistent data folder; `perFrame` runs after each frame until the
+    // boot has settled. Throws when it does not settle within a minute.
+    Boot RunBoot(const fs::path& dataFolder,
+                 const std::function<void(const platform::engine::LogCapture&)>& perFrame = {}) {
+        platform::engine::EngineTestScope scope;
+        ResetProcessState();
+        platform::engine::Engine::SetVirtualClock(false);
+        platform::engine::EngineSettings::Current().persistentDataFolder = dataFolder;
+        for (const char* resource : {"scenes.json", "scenes/Launch.json", "messagePanel.json"})
+            scope.WriteResource(resource, ReadText(fs::path(BENCH_REPO_RESOURCES) / resource));
+        scope.WriteResource("buildconfig.json", "{}");
+        scope.WriteResource("buglyconfig.json", "{}");
+        ::VersionUrl::OverrideUrl(BaseUrl() + "/zub");
+        platform::engine::LogCapture log;
+        auto handOver = std::make_shared<LineClock>(HandOverPrefix);
+        platform::engine::LogSinks::Instance().Add(handOver);
+
+        Boot boot;
+        const auto start = Clock::now();
+        platform::engine::SceneManager::LoadScene(0);
+        bool settled = platform::engine::Engine::RunUntil(
+            [&] {
+                if (perFrame) perFrame(log);
+                return handOver->Seen() &&
+                       AOT::LocalSave::LocalStorage::GetInt("CatalogLoaded_Catalog_Main", 0) != 0 &&
+                       RegisteredLines(log) == _metadataCount;
+            },
+            60, std::chrono::seconds(60));
+        boot.settledMs = MillisecondsSince(start);
+        platform::engine::LogSinks::Instance().Remove(handOver);
+        if (!settled || !log.Contains("EntryScene.Awake"))
+            throw std::runtime_error("the boot did not hand over");
+        boot.handOverMs = std::chrono::duration<double, std::milli>(*handOver->Seen() - start).count();
+        platform::engine::Engine::ResetForTests();
+        platform::net::HttpClient::ResetForTests();
+        ResetProcessState();
+        ::VersionUrl::ResetForTests();
+        return boot;
+    }
+
+    // The worker's lines so far.
+    static std::size_t RegisteredLines(const platform::engine::LogCapture& log) {
+        std::size_t count = 0;
+        for (const auto& text : log.Texts()) count += text.starts_with("加载dll，");
+        return count;
+    }
+
+private:
+    static std::string ReadText(const fs::path& path) {
+        auto bytes = ReadBytes(path);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    void ResetProcessState() {
+        platform::reflection::Registry::ResetForTests();
+        auto& module = platform::reflection::Registry::AddModule("Bench");
+        platform::engine::RegisterUiTypes(module);
+        Qel::UI::RegisterUiTypes(module);
+        RegisterScriptTypes(module);
+        platform::engine::PlayerPrefs::ResetForTests();
+        Qel::BuildConfigReader::ResetForTests();
+        Qel::UI::MessagePanel::ResetForTests();
+        QelConfig::RemoteConfig::ResetForTests();
+        platform::content::ContentSystem::ResetForTests();
+        BuiltinBundleRedirect::ResetForTests();
+        platform::hotupdate::RuntimeApi::ResetForTests();
+        platform::hotupdate::AssemblyVerifier::SetTrustedPublicKey(_key.publicKey);
+        AOT::AOTEventCenter::ResetForTests();
+    }
+
+    void Pack(const std::string& catalog, const std::vector<std::pair<std::string, Bytes>>& assets) const {
+        tools::PackDescription description;
+        description.catalogName = catalog;
+        for (const auto& [key, bytes] : assets) {
+            WriteBytes(_folder / "pack" / catalog / key, bytes);
+            tools::PackAsset asset;
+            asset.key = key;
+            asset.file = key;
+            description.bundles.push_back(
+                {catalog + "_" + std::to_string(description.bundles.size()) + ".bundle", false, {asset}});
+        }
+        tools::PackOptions options;
+        options.assetsFolder = _folder / "pack" / catalog;
+        options.catalogFolder = _folder / "served" / ContentTree / "ver12" / catalog;
+        options.bundleFolder = _folder / "served" / ContentTree / "ver12";
+        options.builtinFolder = _folder / "pack";
+        options.baseAddress = BaseUrl() + "/" + ContentTree + "/ver12";
+        tools::PackContent(description, options);
+    }
+
+    // A main catalog of `assets` assets in bundles of 100 that nothing loads.
+    void WriteMainCatalog(std::size_t assets) const {
+        tools::CatalogContent content;
+        content.locatorId = "Catalog_Main";
+        for (std::size_t b = 0; b * 100 < assets; ++b)
+            content.bundles.push_back({"main_" + std::to_string(b) + ".bundle",
+                                       ContentUrl("main_" + std::to_string(b) + ".bundle"), 1000,
+                                       std::string(64, 'a')});
+        for (std::size_t a = 0; a < assets; ++a)
+            content.assets.push_back({"Assets/Config/Tables/table_" + std::to_string(a) + ".json",
+                                      "TextAsset",
+                                      "table_" + std::to_string(a) + ".json",
+                                      static_cast<std::uint32_t>(a / 100),
+                                      {}});
+        const std::string text = tools::WriteCatalogJson(content);
+        const Bytes bytes(text.begin(), text.end());
+        const auto folder = _folder / "served" / ContentTree / "ver12" / "Catalog_Main";
+        WriteBytes(folder / "Catalog_Main.json", bytes);
+        WriteText(folder / "Catalog_Main.hash", platform::content::ContentHash(bytes));
+    }
+
+    void WriteContent(const BootContent& content) const {
+        std::string metadataList;
+        for (const auto& [key, bytes] : content.metadata)
+            metadataList += (metadataList.empty() ? "\"" : ", \"") + key + "\"";
+        WriteText(_folder / "served" / Tree / "baseVersion1.0.0.txt", "ver12");
+        WriteText(_folder / "served" / Tree / "ver12/version.txt",
+                  R"({"remotePath": ")" + BaseUrl() +
+                      R"(/cdn", "dllAddress": "HotUpdate.dll", "catalogName": "Catalog_Main",)"
+                      R"( "hasCatalogDependency": true, "metadataDllList": [)" +
+                      metadataList + "]}");
+        WriteText(_folder / "served" / Tree / "ver12/config.txt", R"({"enableBugly": false})");
+        std::vector<std::pair<std::string, Bytes>> dependency = {
+            {"HotUpdate.dll",
+             platform::hotupdate::SignImage(ReadBytes(BENCH_HOTUPDATE_MODULE), _key.privateKeyPem)}};
+        dependency.insert(dependency.end(), content.metadata.begin(), content.metadata.end());
+        Pack("Catalog_Dependency", dependency);
+        WriteMainCatalog(content.mainCatalogAssets);
+    }
+
+    fs::path _folder;
+    platform::hotupdate::SigningKey _key;
+    std::size_t _metadataCount;
+    std::unique_ptr<tools::ContentServer> _server;
+};
+
+}  // namespace boot_bench

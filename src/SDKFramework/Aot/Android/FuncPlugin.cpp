@@ -1,0 +1,65 @@
+#include "SDKFramework/Aot/Android/FuncPlugin.h"
+
+#include <cmath>
+
+#include "SDKFramework/Aot/Android/AndroidUtil.h"
+#include "SDKFramework/Aot/Android/AotUnityBridgeMgr.h"
+#include "engine/Screen.h"
+
+namespace Brul::SDKFramework::Platforms::Android {
+
+using Aot::Android::AndroidUtil;
+using Aot::Android::AotUnityBridgeMgr;
+
+void FuncPlugin::OnInit() {
+    curDevicePluginObj = AotUnityBridgeMgr::Instance()->GetPluginObj("Device");
+    curFuncPluginObj = AotUnityBridgeMgr::Instance()->GetPluginObj("Func");
+}
+
+void FuncPlugin::InitApp(int hashCode, const std::string& jsonStr) {
+    if (curDevicePluginObj)
+        AndroidUtil::CallAndroidMethod(curDevicePluginObj, "initApp", {hashCode, jsonStr});
+}
+
+std::string FuncPlugin::GetPackageID() {
+    return curDevicePluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getPackageID", {})
+                              : "";
+}
+
+std::string FuncPlugin::GetChannelId() {
+    return curDevicePluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getChannelId", {})
+                              : "";
+}
+
+std::string FuncPlugin::GetDeviceId() {
+    return curDevicePluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getDeviceId", {})
+                              : "";
+}
+
+int FuncPlugin::GetNotchHeight(platform::engine::Vector2) {
+    float outside = static_cast<float>(platform::engine::Screen::GetHeight()) -
+                    platform::engine::Screen::GetSafeArea().height;
+    return static_cast<int>(std::floor(outside)) / 2;
+}
+
+std::string FuncPlugin::GetXmlData(const std::string& key) {
+    return curFuncPluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curFuncPluginObj, "getXmlData", {key}) : "";
+}
+
+void FuncPlugin::CopyTextToClipboard(const std::string& str) {
+    if (curFuncPluginObj)
+        AndroidUtil::CallAndroidMethod(curFuncPluginObj, "copyTextToClipboard", {str});
+}
+
+void FuncPlugin::Release() {
+    curDevicePluginObj = {};
+    curFuncPluginObj = {};
+    notchUtilsClass.reset();
+}
+
+void FuncPlugin::SaveImage(const std::string& path) {
+    if (curFuncPluginObj)
+        AndroidUtil::CallAndroidMethod(curFuncPluginObj, "saveImage", {path});
+}
+
+}  // namespace Brul::SDKFramework::Platforms::Android

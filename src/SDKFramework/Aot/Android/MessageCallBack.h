@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "java/JavaProxy.h"
+
+namespace Brul::SDKFramework::Aot::Android {
+
+// The relaying message callback of the bridge's second handle, a proxy for
+// "com.brulgame.unitysdk.IMessageCallback": callCScriptFunc(hashCode,
+// message) writes a line and sends the event hashCode with the message (a
+// std::string) through SDKLocalEventMgr, on the Java side's thread; errors of
+// the relay go back to the Java caller. The other operations do nothing.
+class MessageCallBack : public platform::java::JavaProxy {
+public:
+    static constexpr const char* CallbackInterface = "com.brulgame.unitysdk.IMessageCallback";
+
+    MessageCallBack();
+
+    // The (hashCode, message) of a callCScriptFunc call; a null message is "".
+    static std::pair<int, std::string> MessageOf(const std::vector<std::any>& args);
+
+    std::any Invoke(const std::string& method, const std::vector<std::any>& args) override;
+};
+
+}  // namespace Brul::SDKFramework::Aot::Android

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <any>
+#include <atomic>
+#include <memory>
+#include <type_traits>
+
+#include "SDKFramework/Aot/Core/ISDKEventForwarder.h"
+
+namespace Brul::SDKFramework {
+
+// Hands the SDK bridge's events to the one forwarder the hot-update code
+// installed; without a forwarder an event is dropped silently and is not kept.
+// Send may come from any thread and runs the forwarder on that thread; the
+// forwarder slot is replaced atomically, and a forwarder read by a send stays
+// alive until that send returns. Errors of the forwarder reach the sender.
+class SDKLocalEventMgr {
+public:
+    // Installs `forwarder` (shared with the caller); null is the same as Clear.
+    static void SetForwarder(std::shared_ptr<ISDKEventForwarder> forwarder);
+    static void Clear();
+
+    // Calls the forwarder's operation with as many arguments, each as a
+    // std::any holding a value of its own type T.
+    template <class... T>
+        requires(sizeof...(T) <= 6)
+    static void Send(int eventId, T... args) {
+        if (auto forwarder = _forwarder.load())
+            forwarder->Send(eventId, std::any(std::move(args))...);
+    }
+
+private:
+    static inline std::atomic<std::shared_ptr<ISDKEventForwarder>> _forwarder;
+};
+
+}  // namespace Brul::SDKFramework

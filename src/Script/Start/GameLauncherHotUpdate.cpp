@@ -1,0 +1,126 @@
+// Metadata images, the hot-update assembly and the hand-over to its entry component.
+
+#include <exception>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "Script/Start/GameLauncher.h"
+#include "content/ContentSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "hotupdate/RuntimeApi.h"
+#include "reflection/Type.h"
+
+using platform::content::ContentSystem;
+using platform::content::OperationHandle;
+using platform::content::OperationStatus;
+using platform::content::TextAsset;
+using platform::engine::Component;
+using platform::engine::GameObject;
+using platform::engine::Ref;
+
+namespace {
+
+constexpr const char* EntryObjectName = "Entry";
+constexpr const char* EntryTypeName = "EntryScene";
+
+// An asset with no bytes is no asset: nothing could be registered or loaded from it.
+bool HasAsset(const OperationHandle<TextAsset>& handle) {
+    return handle.Status() == OperationStatus::Succeeded && !handle.Result().bytes.empty();
+}
+
+}  // namespace
+
+void GameLauncher::StartLoadAOTAssemblies() {
+    Log("开始加载所有AOT补充元数据程序集");
+    metadataByteDic.clear();
+    StartCoroutine(LoadAOTAssemblies());
+}
+
+platform::engine::Task<> GameLauncher::LoadAOTAssemblies() {
+    if (!metadataDllList || metadataDllList->empty()) {
+        Log("metadataDllList为空或未初始化");
+        co_return;
+    }
+    // All loads run together; awaiting them in list order fixes the order of the map and of the lines.
+    std::vector<OperationHandle<TextAsset>> handles;
+    for (const auto& key : *metadataDllList) {
+        Log("开始加载元数据dll：" + key);
+        handles.push_back(ContentSystem::LoadTextAssetAsync(key));
+    }
+    std::set<std::string, std::less<>> names;
+    for (std::size_t index = 0; index < handles.size(); ++index) {
+        co_await handles[index];
+        const auto& handle = handles[index];
+        if (!HasAsset(handle)) {
+            LogError("加载资源失败，" + (*metadataDllList)[index]);
+            continue;
+        }
+        const TextAsset& asset = handle.Result();
+        platform::engine::Log::Info("加载到的元数据dll：" + asset.name);
+        if (names.insert(asset.name).second)
+            metadataByteDic.emplace_back(asset.name, asset.bytes);
+        else
+            LogWarning("元数据dll重名，保留先加载的一份：" + asset.name);
+        handle.Release();
+    }
+    loadMetadataThread->Start();
+}
+
+void GameLauncher::LoadMetadataByte() {
+    using platform::hotupdate::HomologousImageMode;
+    using platform::hotupdate::LoadImageErrorCode;
+    using platform::hotupdate::RuntimeApi;
+    for (const auto& [name, bytes] : metadataByteDic) {
+        auto code = RuntimeApi::LoadMetadataForAOTAssembly(bytes, HomologousImageMode::SuperSet);
+        auto line = code == LoadImageErrorCode::OK
+                        ? "加载dll，" + name + "成功"
+                        : fmt::format("加载dll，{0}失败，error：{1}", name, platform::hotupdate::ToString(code));
+        syncContext([line = std::move(line)] { platform::engine::Log::Info(line); });
+    }
+    metadataByteDic.clear();
+}
+
+platform::engine::Task<> GameLauncher::LoadDll(std::string dllAddress) {
+    Log("加载热更DLL: " + dllAddress);
+    OperationHandle<TextAsset> dllLoadHandle = ContentSystem::LoadTextAssetAsync(dllAddress);
+    co_await dllLoadHandle;
+    if (dllLoadHandle.Status() != OperationStatus::Succeeded) {
+        LogError(fmt::format("加载热更DLL失败: {0}", dllLoadHandle.Error().value_or("")));
+        co_return;
+    }
+    if (!HasAsset(dllLoadHandle)) {
+        LogError("热更DLL资源为空");
+        co_return;
+    }
+    const auto& bytes = dllLoadHandle.Result().bytes;
+    Log(fmt::format("热更DLL加载成功，大小: {0} 字节", bytes.size()));
+    try {
+        // Checks the signature before anything of the image is mapped.
+        hotUpdateAssembly = platform::hotupdate::Assembly::Load(bytes);
+        Log("热更程序集加载成功: " + hotUpdateAssembly->FullName());
+    } catch (const std::exception& error) {
+        LogError(fmt::format("加载热更程序集失败: {0}", error.what()));
+    }
+    // The assembly keeps its own copy of the image.
+    dllLoadHandle.Release();
+}
+
+void GameLauncher::CreateHotUpdateEntry() {
+    Ref<GameObject> go = GameObject::Create(EntryObjectName);
+    DontDestroyOnLoad(go);
+    AddComponent(EntryTypeName, go);
+}
+
+void GameLauncher::AddComponent(const std::string& typeName, const Ref<GameObject>& go) {
+    const platform::reflection::Type* type =
+        hotUpdateAssembly ? hotUpdateAssembly->GetType(typeName) : nullptr;
+    if (!type || !type->IsA<Component>()) {
+        platform::engine::Log::Error("找不到热更新脚本类型！");
+        return;
+    }
+    go->AddComponent(*type);
+}

@@ -1,0 +1,4 @@
+package com.brulgame.unitysdk.base;
+
+public interface IPlugin {
+}
