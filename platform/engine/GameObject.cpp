@@ -1,9 +1,12 @@
 #include "engine/GameObject.h"
 
 #include <stdexcept>
+#include <typeindex>
+#include <typeinfo>
 
 #include "engine/EngineCore.h"
 #include "reflection/Registry.h"
+#include "reflection/Type.h"
 
 namespace platform::engine {
 
@@ -58,6 +61,13 @@ Ref<Component> GameObject::AddComponent(const reflection::Type& type) {
     if (!AddAndAwake(std::move(component)))
         return nullptr;
     return added;
+}
+
+Ref<Component> GameObject::GetComponent(const reflection::Type& type) const {
+    for (auto& component : _components)
+        if (std::type_index(typeid(*component)) == type.CppType() && Ref<Component>(component.get()))
+            return component.get();
+    return nullptr;
 }
 
 bool GameObject::AddAndAwake(std::shared_ptr<Component> component) {

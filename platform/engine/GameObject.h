@@ -81,6 +81,9 @@ public:
                 return found;
         return nullptr;
     }
+    // The first live component whose C++ type is exactly the registered type,
+    // or none (for types found by name, such as a hot-update type).
+    Ref<Component> GetComponent(const reflection::Type& type) const;
 
 private:
     friend class EngineCore;

@@ -45,6 +45,8 @@ public:
         return IsA(typeid(T));
     }
     bool IsA(std::type_index type) const;
+    // The C++ type the registration named.
+    std::type_index CppType() const { return _cppType; }
     // The known base types, in registration order.
     std::vector<std::type_index> BaseTypes() const;
 
