@@ -17,8 +17,6 @@ public:
     static void SetIOSBridge(std::shared_ptr<IIOSPlatformBridge> bridge);
 
 private:
-    class NullIOSPlatformBridge;
-
     static const std::shared_ptr<IIOSPlatformBridge>& EmptyIOSBridge();
     static std::shared_ptr<IIOSPlatformBridge>& Current();
 };
