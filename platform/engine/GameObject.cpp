@@ -64,9 +64,11 @@ Ref<Component> GameObject::AddComponent(const reflection::Type& type) {
 }
 
 Ref<Component> GameObject::GetComponent(const reflection::Type& type) const {
-    for (auto& component : _components)
-        if (std::type_index(typeid(*component)) == type.CppType() && Ref<Component>(component.get()))
+    for (auto& component : _components) {
+        const Component& candidate = *component;
+        if (std::type_index(typeid(candidate)) == type.CppType() && Ref<Component>(component.get()))
             return component.get();
+    }
     return nullptr;
 }
 

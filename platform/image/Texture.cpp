@@ -1,6 +1,8 @@
 #include "image/Texture.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstddef>
 #include <memory>
 
@@ -29,6 +31,55 @@ void AppendBytes(void* context, void* data, int size) {
     png.insert(png.end(), bytes, bytes + size);
 }
 
+bool IsPng(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= sizeof Signature && std::equal(std::begin(Signature), std::end(Signature), bytes.begin());
+}
+
+// The JPEG decoder writes one entry per Huffman code into a table of 257 and does
+// not check a table that declares more codes than that: refuse such pictures
+// before it sees them. Finds the markers the way the decoder does (fill bytes
+// and bytes between segments skipped, a Huffman segment read as the decoder
+// reads it, a scan's coded data up to the next 0xFF that is not a stuffed or restart
+// byte) and checks every table of every DHT segment.
+bool JpegHuffmanTablesFit(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 0;
+    while (at + 1 < bytes.size()) {
+        if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xD8 || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || at + 4 > bytes.size()) return true;
+        const std::size_t length = (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length < 2) return true;
+        if (marker == 0xC4) {
+            // The decoder reads each table whole, past the segment's declared end if need be (zeros past
+            // the end of the file), until the declared length is used up.
+            long remaining = long(length) - 2;
+            at += 4;
+            while (remaining > 0) {
+                std::size_t codes = 0;
+                for (std::size_t i = at + 1; i <= at + 16 && i < bytes.size(); ++i) codes += bytes[i];
+                if (codes > 256) return false;
+                at += 17 + codes;
+                remaining -= long(17 + codes);
+            }
+            continue;
+        }
+        at = std::min(at + 2 + length, bytes.size());
+        if (marker == 0xDA)
+            while (at + 1 < bytes.size() &&
+                   !(bytes[at] == 0xFF && bytes[at + 1] != 0x00 && (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
+                ++at;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Texture> Texture::Decode(std::span<const std::uint8_t> bytes) {
@@ -36,6 +87,7 @@ std::optional<Texture> Texture::Decode(std::span<const std::uint8_t> bytes) {
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
+    if (!IsPng(bytes) && !JpegHuffmanTablesFit(bytes)) return std::nullopt;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile) ||
         static_cast<long long>(width) * height > MaxPixels)
         return std::nullopt;

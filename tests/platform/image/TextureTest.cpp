@@ -49,6 +49,17 @@ TEST(TextureTest, DecodesJpegToRgba) {
     EXPECT_EQ(decoded->pixels[3], 255);
 }
 
+// A JPEG start whose Huffman table declares 300 codes, more than a table holds.
+std::vector<std::uint8_t> OversizedHuffmanTable() {
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x41, 0x00};
+    std::vector<std::uint8_t> counts(16, 0);
+    counts[14] = 45;
+    counts[15] = 255;
+    jpeg.insert(jpeg.end(), counts.begin(), counts.end());
+    jpeg.insert(jpeg.end(), 300, 0x01);
+    return jpeg;
+}
+
 TEST(TextureTest, BytesThatAreNoPictureDecodeToNone) {
     auto png = *SmallTexture().EncodeToPng();
     std::vector<std::uint8_t> bmp = {'B', 'M', 0x3a, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0,
@@ -59,6 +70,7 @@ TEST(TextureTest, BytesThatAreNoPictureDecodeToNone) {
         std::vector<std::uint8_t>(png.begin(), png.begin() + 20),  // cut inside the header
         std::vector<std::uint8_t>(png.begin(), png.end() - 30),    // cut inside the pixel data
         bmp,                                                       // a format that is not decoded
+        OversizedHuffmanTable(),
     };
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_FALSE(Texture::Decode(cases[i])) << "case " << i;
 }
