@@ -36,6 +36,21 @@ bool IsPng(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof Signature && std::equal(std::begin(Signature), std::end(Signature), bytes.begin());
 }
 
+// The PNG decoder makes room for a chunk's declared length before it reads the
+// chunk, so a few bytes can ask it for gigabytes: refuse a picture whose chunks
+// claim more bytes than the file holds.
+bool PngChunksFit(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const std::size_t length = (std::size_t(bytes[at]) << 24) | (std::size_t(bytes[at + 1]) << 16) |
+                                   (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length > bytes.size() - at - 12) return false;
+        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND")) return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 // The JPEG decoder writes one entry per Huffman code into a table of 257 and does
 // not check a table that declares more codes than that: refuse such pictures
 // before it sees them. Finds the markers the way the decoder does (fill bytes
@@ -87,7 +102,7 @@ std::optional<Texture> Texture::Decode(std::span<const std::uint8_t> bytes) {
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
-    if (!IsPng(bytes) && !JpegHuffmanTablesFit(bytes)) return std::nullopt;
+    if (IsPng(bytes) ? !PngChunksFit(bytes) : !JpegHuffmanTablesFit(bytes)) return std::nullopt;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile) ||
         static_cast<long long>(width) * height > MaxPixels)
         return std::nullopt;

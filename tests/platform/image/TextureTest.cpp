@@ -60,6 +60,13 @@ std::vector<std::uint8_t> OversizedHuffmanTable() {
     return jpeg;
 }
 
+// The signature and header of `png`, then a data chunk that claims a gigabyte.
+std::vector<std::uint8_t> ChunkLongerThanTheFile(const std::vector<std::uint8_t>& png) {
+    std::vector<std::uint8_t> lying(png.begin(), png.begin() + 33);
+    lying.insert(lying.end(), {0x40, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T', 0x78, 0xDA, 0x00, 0x00, 0x00, 0x00});
+    return lying;
+}
+
 TEST(TextureTest, BytesThatAreNoPictureDecodeToNone) {
     auto png = *SmallTexture().EncodeToPng();
     std::vector<std::uint8_t> bmp = {'B', 'M', 0x3a, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0,
@@ -71,6 +78,7 @@ TEST(TextureTest, BytesThatAreNoPictureDecodeToNone) {
         std::vector<std::uint8_t>(png.begin(), png.end() - 30),    // cut inside the pixel data
         bmp,                                                       // a format that is not decoded
         OversizedHuffmanTable(),
+        ChunkLongerThanTheFile(png),
     };
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_FALSE(Texture::Decode(cases[i])) << "case " << i;
 }
