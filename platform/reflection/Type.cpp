@@ -19,6 +19,12 @@ Object Type::Construct() const {
     return Object(*this, _construct());
 }
 
+Object Type::ReadJson(std::string_view text) const {
+    if (!_readJson)
+        throw ReflectionError("type " + _fullName + " has no JSON reader");
+    return Object(*this, _readJson(text));
+}
+
 bool Type::IsA(std::type_index type) const {
     if (type == _cppType)
         return true;

@@ -39,6 +39,12 @@ public:
     // passes through unchanged.
     Object Construct() const;
 
+    // True when the registration gave the type a JSON reader.
+    bool CanReadJson() const { return static_cast<bool>(_readJson); }
+    // A new instance read from JSON text by the registered reader. Raises
+    // ReflectionError when there is none; the reader's errors pass through.
+    Object ReadJson(std::string_view text) const;
+
     // True when the type is T itself or T is one of its known base types.
     template <class T>
     bool IsA() const {
@@ -83,6 +89,7 @@ private:
     std::string _namespace;
     std::type_index _cppType;
     std::function<std::shared_ptr<void>()> _construct;
+    std::function<std::shared_ptr<void>(std::string_view)> _readJson;
     std::vector<Base> _bases;
     std::vector<StaticProperty> _staticProperties;
     std::vector<Method> _methods;

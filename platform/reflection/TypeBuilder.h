@@ -37,6 +37,15 @@ public:
         return *this;
     }
 
+    // How an object of T is read from JSON text, for callers that name the
+    // type only at run time. The reader raises its own errors.
+    TypeBuilder& JsonReader(std::function<std::shared_ptr<T>(std::string_view)> reader) {
+        _type._readJson = [reader = std::move(reader)](std::string_view text) {
+            return std::static_pointer_cast<void>(reader(text));
+        };
+        return *this;
+    }
+
     // A public static property whose value is an object of T.
     TypeBuilder& StaticProperty(std::string name, std::function<std::shared_ptr<T>()> getter) {
         const Type& type = _type;

@@ -42,6 +42,19 @@ std::string SDKUtility::ShortTypeName(const std::type_info& type) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
+platform::reflection::Object SDKUtility::Json::ToObject(const platform::reflection::Type* objectType,
+                                                     std::string_view json) {
+    if (!objectType || json.empty())
+        return {};
+    try {
+        return objectType->ReadJson(json);
+    } catch (const std::exception& error) {
+        platform::engine::Log::Error("[SDKUtility.Json] ToObject(" + objectType->Name() + ") failed: " +
+                                     DescribeError(error));
+        return {};
+    }
+}
+
 void SDKUtility::Json::DropNulls(nlohmann::json& json) {
     if (json.is_object()) {
         for (auto member = json.begin(); member != json.end();) {

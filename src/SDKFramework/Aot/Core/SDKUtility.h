@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,18 @@ struct SDKUtility {
         template <class T>
         static T DeSerialize(std::string_view json) {
             return ToObject<T>(json);
+        }
+        // `json` read as a new object of a type named at run time, through the
+        // reader its registration gave it (JsonReaderOf); the empty object for
+        // no type or an empty text (no log line) and on failure (with the
+        // error line).
+        static platform::reflection::Object ToObject(const platform::reflection::Type* objectType,
+                                                     std::string_view json);
+        // The reader a registration gives T (TypeBuilder::JsonReader): T's
+        // from_json.
+        template <class T>
+        static std::function<std::shared_ptr<T>(std::string_view)> JsonReaderOf() {
+            return [](std::string_view text) { return std::make_shared<T>(nlohmann::json::parse(text).get<T>()); };
         }
 
     private:

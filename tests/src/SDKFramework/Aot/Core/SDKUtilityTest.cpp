@@ -96,6 +96,32 @@ TEST(SDKUtilityJsonTest, ReadsOrGivesTheDefaultWithoutLettingAnErrorEscape) {
     EXPECT_TRUE(errors[1].starts_with("[SDKUtility.Json] ToObject<Record> failed: ")) << errors[1];
 }
 
+TEST(SDKUtilityJsonTest, ReadsATypeNamedAtRunTimeThroughItsRegisteredReader) {
+    Registry::ResetForTests();
+    auto& module = Registry::AddModule("Tests.Json");
+    const auto& readable =
+        module.AddType<Tests::Record>("Tests.Record").JsonReader(SDKUtility::Json::JsonReaderOf<Tests::Record>()).GetType();
+    const auto& unreadable = module.AddType<Tests::Unrelated>("Tests.Unrelated").GetType();
+    LogCapture log;
+
+    auto object = SDKUtility::Json::ToObject(&readable, R"({"name":"c","count":4})");
+    ASSERT_TRUE(object.As<Tests::Record>());
+    EXPECT_EQ(object.As<Tests::Record>()->name, "c");
+    EXPECT_EQ(object.As<Tests::Record>()->count, 4);
+
+    EXPECT_FALSE(SDKUtility::Json::ToObject(&readable, ""));
+    EXPECT_FALSE(SDKUtility::Json::ToObject(nullptr, R"({"name":"c","count":4})"));
+    EXPECT_TRUE(log.Lines().empty());
+
+    EXPECT_FALSE(SDKUtility::Json::ToObject(&readable, "not json"));
+    EXPECT_FALSE(SDKUtility::Json::ToObject(&unreadable, "{}"));
+    auto errors = log.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].starts_with("[SDKUtility.Json] ToObject(Record) failed: nlohmann::")) << errors[0];
+    EXPECT_TRUE(errors[1].starts_with("[SDKUtility.Json] ToObject(Unrelated) failed: ")) << errors[1];
+    Registry::ResetForTests();
+}
+
 class SDKUtilityReflectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
