@@ -71,11 +71,11 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-Bytes Image(const std::string& name, std::uint8_t seed) {
-    platform::hotupdate::MetadataImageSpec spec;
-    spec.moduleName = name;
-    spec.mvid.fill(seed);
-    return platform::hotupdate::BuildMetadataImage(spec).bytes;
+Bytes Image(const std::string& name, std::uint8_t mark) {
+    platform::hotupdate::MetadataImageRecipe recipe;
+    recipe.moduleName = name;
+    recipe.mvid.fill(mark);
+    return platform::hotupdate::BuildMetadataImage(recipe).bytes;
 }
 
 }  // namespace

@@ -66,9 +66,9 @@ Figures MeasuredBoot(BootHarness& harness, const fs::path& data) {
 }  // namespace
 
 int main() {
-    platform::hotupdate::MetadataImageSpec spec;
+    platform::hotupdate::MetadataImageRecipe recipe;
     BootHarness harness(
-        {{{"mscorlib.dll", platform::hotupdate::BuildMetadataImage(spec).bytes}}, MainCatalogAssets});
+        {{{"mscorlib.dll", platform::hotupdate::BuildMetadataImage(recipe).bytes}}, MainCatalogAssets});
     const auto catalog =
         harness.Folder() / "served" / BootHarness::ContentTree / "ver12/Catalog_Main/Catalog_Main.json";
     const auto data = harness.Folder() / "data";

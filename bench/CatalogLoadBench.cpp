@@ -57,9 +57,9 @@ namespace {
 using platform::content::ContentSystem;
 using Clock = std::chrono::steady_clock;
 
-std::string Hex(std::size_t seed) {
+std::string Hex(std::size_t index) {
     std::string hash(64, '0');
-    for (std::size_t i = 0; i < hash.size(); ++i) hash[i] = "0123456789abcdef"[(seed * 2654435761u + i * 40503u) % 16];
+    for (std::size_t i = 0; i < hash.size(); ++i) hash[i] = "0123456789abcdef"[(index * 2654435761u + i * 40503u) % 16];
     return hash;
 }
 

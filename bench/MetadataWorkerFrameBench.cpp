@@ -21,10 +21,10 @@ constexpr std::size_t ImageSize = 4u << 20;
 
 // A valid image padded with random bytes (which no compression shrinks) to ImageSize.
 Bytes Image(std::size_t index) {
-    platform::hotupdate::MetadataImageSpec spec;
-    spec.moduleName = "Aot" + std::to_string(index) + ".dll";
-    spec.mvid.fill(static_cast<std::uint8_t>(index + 1));
-    Bytes bytes = platform::hotupdate::BuildMetadataImage(spec).bytes;
+    platform::hotupdate::MetadataImageRecipe recipe;
+    recipe.moduleName = "Aot" + std::to_string(index) + ".dll";
+    recipe.mvid.fill(static_cast<std::uint8_t>(index + 1));
+    Bytes bytes = platform::hotupdate::BuildMetadataImage(recipe).bytes;
     std::mt19937 random(static_cast<unsigned>(index));
     while (bytes.size() < ImageSize) bytes.push_back(static_cast<std::uint8_t>(random()));
     return bytes;

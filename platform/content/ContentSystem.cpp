@@ -131,13 +131,13 @@ fs::path CacheFolder() { return engine::EngineSettings::Current().persistentData
 fs::path CachePath(const std::string& name, const std::string& hash) { return CacheFolder() / name / hash; }
 
 // A bundle as the catalog describes it, owning its texts across the fetch's waits.
-struct BundleSpec {
+struct ExpectedBundle {
     std::string name;
     std::uint64_t size = 0;
     std::string hash;
 };
 
-std::optional<std::string> Verify(const BundleSpec& bundle, const std::vector<std::uint8_t>& bytes) {
+std::optional<std::string> Verify(const ExpectedBundle& bundle, const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() != bundle.size)
         return fmt::format("it has {} bytes where the catalog says {}", bytes.size(), bundle.size);
     const std::string hash = ContentHash(bytes);
@@ -147,7 +147,7 @@ std::optional<std::string> Verify(const BundleSpec& bundle, const std::vector<st
 }
 
 // The cached copy when it is intact; a damaged one is deleted.
-std::optional<std::vector<std::uint8_t>> ReadCached(const BundleSpec& bundle) {
+std::optional<std::vector<std::uint8_t>> ReadCached(const ExpectedBundle& bundle) {
     const fs::path path = CachePath(bundle.name, bundle.hash);
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return std::nullopt;
@@ -159,7 +159,7 @@ std::optional<std::vector<std::uint8_t>> ReadCached(const BundleSpec& bundle) {
 
 // Written under a temporary name and renamed, so the cache never holds half a
 // bundle under its hash; a failure only costs a later download.
-void StoreInCache(const BundleSpec& bundle, const std::vector<std::uint8_t>& bytes) {
+void StoreInCache(const ExpectedBundle& bundle, const std::vector<std::uint8_t>& bytes) {
     const fs::path path = CachePath(bundle.name, bundle.hash);
     fs::path temporary = path;
     temporary += ".tmp";
@@ -196,7 +196,7 @@ struct Fetched {
     std::optional<std::string> error;
 };
 
-Task<Fetched> FetchBundle(BundleSpec bundle, std::string address) {
+Task<Fetched> FetchBundle(ExpectedBundle bundle, std::string address) {
     if (!IsRemote(address)) {
         Fetched fetched;
         if (auto error = ReadFile(LocalPath(address), fetched.bytes))
@@ -282,7 +282,7 @@ Task<> RunTextAssetLoad(std::shared_ptr<detail::OperationState<TextAsset>> state
         const auto& info = entry->bundles[i];
         // Named, not braced into the call: GCC 12 destroys a braced temporary
         // argument of a coroutine twice.
-        BundleSpec bundle{std::string(info.name), info.size, std::string(info.hash)};
+        ExpectedBundle bundle{std::string(info.name), info.size, std::string(info.hash)};
         Fetched fetched = co_await FetchBundle(std::move(bundle), *address.id);
         if (fetched.error) {
             state->Fail(*fetched.error);

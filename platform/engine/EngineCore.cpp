@@ -387,7 +387,7 @@ void EngineCore::Reset() {
         _driver = nullptr;
     }
     _quitRequested = false;
-    _random.seed(std::random_device{}());
+    _random = std::mt19937(std::random_device{}());
     EngineSettings::ResetForTests();
 }
 

@@ -15,8 +15,8 @@ constexpr std::uint32_t Steps = 1u << 24;
 
 }  // namespace
 
-void Random::InitState(int seed) {
-    EngineCore::Get().RandomGenerator().seed(static_cast<std::uint32_t>(seed));
+void Random::InitState(int state) {
+    EngineCore::Get().RandomGenerator() = std::mt19937(static_cast<std::uint32_t>(state));
 }
 
 float Random::Value() {

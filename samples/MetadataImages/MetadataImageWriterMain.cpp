@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
     app.add_option("--out", output, "The image file to write")->required();
     CLI11_PARSE(app, argc, argv);
 
-    platform::hotupdate::MetadataImageSpec spec;
-    spec.moduleName = moduleName;
-    spec.mvid = MvidOf(moduleName);
-    auto image = platform::hotupdate::BuildMetadataImage(spec).bytes;
+    platform::hotupdate::MetadataImageRecipe recipe;
+    recipe.moduleName = moduleName;
+    recipe.mvid = MvidOf(moduleName);
+    auto image = platform::hotupdate::BuildMetadataImage(recipe).bytes;
     std::ofstream stream(output, std::ios::binary | std::ios::trunc);
     stream.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!stream.flush()) {

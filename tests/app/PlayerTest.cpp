@@ -321,11 +321,11 @@ protected:
     void Write(const fs::path& file, const std::string& text) const {
         Write(file, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
-    static std::vector<std::uint8_t> MetadataImage(const std::string& name, std::uint8_t seed) {
-        platform::hotupdate::MetadataImageSpec spec;
-        spec.moduleName = name;
-        spec.mvid.fill(seed);
-        return platform::hotupdate::BuildMetadataImage(spec).bytes;
+    static std::vector<std::uint8_t> MetadataImage(const std::string& name, std::uint8_t mark) {
+        platform::hotupdate::MetadataImageRecipe recipe;
+        recipe.moduleName = name;
+        recipe.mvid.fill(mark);
+        return platform::hotupdate::BuildMetadataImage(recipe).bytes;
     }
     // A catalog into the version folder "ver12", one bundle per asset beside the catalogs' folders
     // (concurrent loads of assets of one bundle would each download it).

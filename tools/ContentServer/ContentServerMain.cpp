@@ -22,17 +22,17 @@
 
 namespace {
 
-constexpr const char* FaultHelp = R"(Faults (--fault PATH=SPEC, repeatable):
+constexpr const char* FaultHelp = R"(Faults (--fault PATH=FAULT, repeatable):
   PATH is a URL path ("/a/b.txt"); ending in "*" it is a prefix ("/bundles/*",
   "*" for every path). The exact path wins over prefixes, the longest prefix
-  over shorter ones. SPEC is one of:
+  over shorter ones. FAULT is one of:
     status:CODE           answer CODE (100..999) with an empty body
     stall                 never answer; hold the connection until the server stops
     cut[:BYTES]           send the headers with the full Content-Length and BYTES
                           of the body (default half), then close the connection
     slow:MS[ms][:CHUNK]   send the whole body in chunks of CHUNK bytes (default
                           1024), waiting MS milliseconds before each
-    fail-next:N:FAILURE   FAILURE (a bare CODE or any SPEC above) for the next N
+    fail-next:N:FAILURE   FAILURE (a bare CODE or any FAULT above) for the next N
                           requests, then serve normally
   Examples: --fault "/baseVersion1.0.0.txt=fail-next:3:500"
             --fault "/bundles/*=slow:50ms" --fault "/catalog.json=cut")";
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     app.add_option("--root", root, "Folder to serve")->required()->check(CLI::ExistingDirectory);
     app.add_option("--port", port, "Port on 127.0.0.1; 0 picks a free one")->check(CLI::Range(0, 65535));
     app.add_option("--port-file", portFile, "Once serving, writes the port to this file");
-    app.add_option("--fault", faultTexts, "PATH=SPEC, see below")->check([](const std::string& text) {
+    app.add_option("--fault", faultTexts, "PATH=FAULT, see below")->check([](const std::string& text) {
         return tools::ScriptedFault::Parse(text) ? std::string() : "not a fault: " + text;
     });
     app.add_flag("--stop-on-stdin-eof", stopOnStdinEof, "Also stop when standard input reaches end-of-file");

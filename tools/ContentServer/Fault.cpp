@@ -41,11 +41,11 @@ std::optional<Fault> ParseSlow(std::string_view arguments) {
 }
 
 // A fault other than "fail-next".
-std::optional<Fault> ParseSingle(std::string_view spec) {
-    auto colon = spec.find(':');
-    std::string_view name = spec.substr(0, colon);
+std::optional<Fault> ParseSingle(std::string_view faultText) {
+    auto colon = faultText.find(':');
+    std::string_view name = faultText.substr(0, colon);
     std::string_view arguments =
-        colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+        colon == std::string_view::npos ? std::string_view() : faultText.substr(colon + 1);
     bool hasArguments = colon != std::string_view::npos;
 
     if (name == "status" && hasArguments)
@@ -101,17 +101,17 @@ Fault Fault::Times(int count) const {
     return fault;
 }
 
-std::optional<Fault> Fault::Parse(std::string_view spec) {
+std::optional<Fault> Fault::Parse(std::string_view faultText) {
     constexpr std::string_view FailNext = "fail-next:";
-    if (!spec.starts_with(FailNext))
-        return ParseSingle(spec);
+    if (!faultText.starts_with(FailNext))
+        return ParseSingle(faultText);
 
-    spec.remove_prefix(FailNext.size());
-    auto colon = spec.find(':');
+    faultText.remove_prefix(FailNext.size());
+    auto colon = faultText.find(':');
     if (colon == std::string_view::npos)
         return std::nullopt;
-    auto count = ParseNumber(spec.substr(0, colon), 1);
-    std::string_view failure = spec.substr(colon + 1);
+    auto count = ParseNumber(faultText.substr(0, colon), 1);
+    std::string_view failure = faultText.substr(colon + 1);
     auto fault = ParseNumber(failure, 0) ? ParseStatus(failure) : ParseSingle(failure);
     if (!count || !fault)
         return std::nullopt;

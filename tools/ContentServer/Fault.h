@@ -51,7 +51,7 @@ struct Fault {
     //   "fail-next:N:FAILURE"   FAILURE (a bare CODE or any form above) for
     //                           the next N requests
     // None when the text is not one of these.
-    static std::optional<Fault> Parse(std::string_view spec);
+    static std::optional<Fault> Parse(std::string_view faultText);
 
     bool operator==(const Fault&) const = default;
 };

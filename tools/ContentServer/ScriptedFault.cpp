@@ -3,7 +3,7 @@
 namespace tools {
 
 std::optional<ScriptedFault> ScriptedFault::Parse(std::string_view text) {
-    // Paths may hold "=", specs never do.
+    // Paths may hold "=", faults never do.
     auto equals = text.rfind('=');
     if (equals == std::string_view::npos || equals == 0)
         return std::nullopt;

@@ -8,7 +8,7 @@
 
 namespace tools {
 
-// A fault given on the content server's command line as "PATH=SPEC": SPEC is
+// A fault given on the content server's command line as "PATH=FAULT": FAULT is
 // a Fault::Parse form; a PATH ending in "*" names the prefix before the "*"
 // ("/bundles/*", or "*" for every path).
 struct ScriptedFault {
@@ -16,7 +16,7 @@ struct ScriptedFault {
     bool isPrefix = false;
     Fault fault;
 
-    // None when the text has no "=", an empty PATH or an invalid SPEC.
+    // None when the text has no "=", an empty PATH or an invalid FAULT.
     static std::optional<ScriptedFault> Parse(std::string_view text);
 };
 

@@ -414,9 +414,9 @@ std::int32_t SavedGeneration(const PreferenceStore& store) {
 }
 
 TEST_F(PreferenceStoreTest, AKilledWriterLeavesExactlyTheLastSavedGeneration) {
-    unsigned seed = std::random_device{}();
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    std::mt19937 random(seed);
+    unsigned start = std::random_device{}();
+    SCOPED_TRACE(fmt::format("random start {}", start));
+    std::mt19937 random(start);
     std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
     std::uniform_int_distribution<int> shortDelayMicroseconds(0, 3000);
     LogCapture capture;

@@ -39,47 +39,47 @@ public:
     void Align(std::size_t step) { bytes.resize(RoundUp(bytes.size(), step)); }
 };
 
-std::vector<std::uint8_t> TableStream(const MetadataImageSpec& spec) {
+std::vector<std::uint8_t> TableStream(const MetadataImageRecipe& recipe) {
     Writer w;
     w.U32(0);
     w.U8(2);  // version 2.0
     w.U8(0);
-    w.U8(spec.wideHeapIndexes ? 0x07 : 0x00);
+    w.U8(recipe.wideHeapIndexes ? 0x07 : 0x00);
     w.U8(1);
     w.U64(1);                          // valid: the Module table only
     w.U64(0);                          // sorted
     w.U32(1);                          // one Module row
     w.U16(0);                          // Generation
-    w.Index(1, spec.wideHeapIndexes);  // Name: "#Strings" offset 1
-    w.Index(1, spec.wideHeapIndexes);  // Mvid: the first GUID
-    w.Index(0, spec.wideHeapIndexes);  // EncId
-    w.Index(0, spec.wideHeapIndexes);  // EncBaseId
+    w.Index(1, recipe.wideHeapIndexes);  // Name: "#Strings" offset 1
+    w.Index(1, recipe.wideHeapIndexes);  // Mvid: the first GUID
+    w.Index(0, recipe.wideHeapIndexes);  // EncId
+    w.Index(0, recipe.wideHeapIndexes);  // EncBaseId
     w.Align(4);
     return w.bytes;
 }
 
-std::vector<std::uint8_t> StreamData(const MetadataImageSpec& spec, const std::string& name) {
+std::vector<std::uint8_t> StreamData(const MetadataImageRecipe& recipe, const std::string& name) {
     if (name == "#~" || name == "#-")
-        return TableStream(spec);
+        return TableStream(recipe);
     if (name == "#Strings") {
         Writer w;
         w.U8(0);
-        w.Bytes(spec.moduleName.data(), spec.moduleName.size());
+        w.Bytes(recipe.moduleName.data(), recipe.moduleName.size());
         w.U8(0);
         w.Align(4);
         return w.bytes;
     }
     if (name == "#GUID")
-        return {spec.mvid.begin(), spec.mvid.end()};
+        return {recipe.mvid.begin(), recipe.mvid.end()};
     return std::vector<std::uint8_t>(4);  // "#US", "#Blob": the empty entry
 }
 
-std::vector<std::uint8_t> Metadata(const MetadataImageSpec& spec, std::size_t& streamHeaders,
+std::vector<std::uint8_t> Metadata(const MetadataImageRecipe& recipe, std::size_t& streamHeaders,
                                    std::size_t& tables) {
     static constexpr char Version[] = "v4.0.30319";
     const std::size_t versionLength = RoundUp(sizeof Version, 4);
     std::size_t headersSize = 0;
-    for (auto& name : spec.streams)
+    for (auto& name : recipe.streams)
         headersSize += 8 + RoundUp(name.size() + 1, 4);
     std::size_t dataOffset = 16 + versionLength + 4 + headersSize;
 
@@ -92,12 +92,12 @@ std::vector<std::uint8_t> Metadata(const MetadataImageSpec& spec, std::size_t& s
     root.Bytes(Version, sizeof Version);
     root.Align(4);
     root.U16(0);
-    root.U16(static_cast<std::uint16_t>(spec.streams.size()));
+    root.U16(static_cast<std::uint16_t>(recipe.streams.size()));
     streamHeaders = root.Offset();
 
     Writer data;
-    for (auto& name : spec.streams) {
-        auto stream = StreamData(spec, name);
+    for (auto& name : recipe.streams) {
+        auto stream = StreamData(recipe, name);
         if (name == "#~" || name == "#-")
             tables = dataOffset + data.Offset();
         root.U32(static_cast<std::uint32_t>(dataOffset + data.Offset()));
@@ -122,7 +122,7 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t v
     Put16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-MetadataImageLayout BuildMetadataImage(const MetadataImageSpec& spec) {
+MetadataImageLayout BuildMetadataImage(const MetadataImageRecipe& recipe) {
     constexpr std::size_t PeOffset = 0x80;
     constexpr std::size_t FileAlignment = 0x200;
     constexpr std::uint32_t TextRva = 0x2000;
@@ -131,7 +131,7 @@ MetadataImageLayout BuildMetadataImage(const MetadataImageSpec& spec) {
     MetadataImageLayout layout;
     std::size_t streamHeaders = 0;
     std::size_t tables = 0;
-    auto metadata = Metadata(spec, streamHeaders, tables);
+    auto metadata = Metadata(recipe, streamHeaders, tables);
     const std::size_t textSize = CliHeaderSize + metadata.size();
 
     Writer w;
@@ -142,18 +142,18 @@ MetadataImageLayout BuildMetadataImage(const MetadataImageSpec& spec) {
 
     layout.peSignature = w.Offset();
     w.Bytes("PE\0\0", 4);
-    const std::uint16_t optionalSize = spec.pe32Plus ? 240 : 224;
-    w.U16(spec.pe32Plus ? 0x8664 : 0x014C);  // Machine
+    const std::uint16_t optionalSize = recipe.pe32Plus ? 240 : 224;
+    w.U16(recipe.pe32Plus ? 0x8664 : 0x014C);  // Machine
     w.U16(1);                                // NumberOfSections
     w.U32(0);                                // TimeDateStamp
     w.U32(0);                                // PointerToSymbolTable
     w.U32(0);                                // NumberOfSymbols
     w.U16(optionalSize);
-    w.U16(spec.pe32Plus ? 0x2022 : 0x2102);  // Characteristics: DLL
+    w.U16(recipe.pe32Plus ? 0x2022 : 0x2102);  // Characteristics: DLL
 
     layout.optionalHeader = w.Offset();
-    const std::size_t directories = layout.optionalHeader + (spec.pe32Plus ? 112 : 96);
-    w.U16(spec.pe32Plus ? 0x20B : 0x10B);
+    const std::size_t directories = layout.optionalHeader + (recipe.pe32Plus ? 112 : 96);
+    w.U16(recipe.pe32Plus ? 0x20B : 0x10B);
     w.PadTo(layout.optionalHeader + 32);
     w.U32(0x2000);  // SectionAlignment
     w.U32(FileAlignment);

@@ -12,7 +12,7 @@ namespace platform::hotupdate {
 // PE/COFF headers, one ".text" section holding the CLI header and the
 // metadata (root, stream headers, a "#~" table stream with one Module row and
 // the heaps). Tests corrupt it at the offsets the layout gives.
-struct MetadataImageSpec {
+struct MetadataImageRecipe {
     std::string moduleName = "mscorlib.dll";
     std::array<std::uint8_t, 16> mvid = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
                                          0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
@@ -37,7 +37,7 @@ struct MetadataImageLayout {
     std::size_t tablesStream = 0;
 };
 
-MetadataImageLayout BuildMetadataImage(const MetadataImageSpec& spec = {});
+MetadataImageLayout BuildMetadataImage(const MetadataImageRecipe& recipe = {});
 
 // Little-endian stores into an image, for corruptions.
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);

@@ -19,24 +19,24 @@ LoadImageErrorCode Code(std::span<const std::uint8_t> bytes) {
 }
 
 TEST(MetadataImageTest, ReadsTheModuleNameAndMvidOfAGeneratedImage) {
-    MetadataImageSpec narrow;
-    MetadataImageSpec plus;
+    MetadataImageRecipe narrow;
+    MetadataImageRecipe plus;
     plus.pe32Plus = true;
     plus.moduleName = "System.Core.dll";
-    MetadataImageSpec wide;
+    MetadataImageRecipe wide;
     wide.wideHeapIndexes = true;
     wide.mvid.fill(0xA5);
-    for (const auto& spec : {narrow, plus, wide}) {
-        auto result = ReadMetadataImage(BuildMetadataImage(spec).bytes);
+    for (const auto& recipe : {narrow, plus, wide}) {
+        auto result = ReadMetadataImage(BuildMetadataImage(recipe).bytes);
         EXPECT_EQ(ToString(result.code), "OK");
-        EXPECT_EQ(result.image.moduleName, spec.moduleName);
-        EXPECT_EQ(result.image.mvid, spec.mvid);
+        EXPECT_EQ(result.image.moduleName, recipe.moduleName);
+        EXPECT_EQ(result.image.mvid, recipe.mvid);
     }
 }
 
 struct Corruption {
     const char* name;
-    std::function<void(MetadataImageSpec&)> spec;
+    std::function<void(MetadataImageRecipe&)> recipe;
     std::function<void(MetadataImageLayout&)> bytes;
     LoadImageErrorCode code;
 };
@@ -44,7 +44,7 @@ struct Corruption {
 TEST(MetadataImageTest, ACorruptedImageGivesItsCode) {
     using enum LoadImageErrorCode;
     auto streams = [](std::vector<std::string> names) {
-        return [names](MetadataImageSpec& spec) { spec.streams = names; };
+        return [names](MetadataImageRecipe& recipe) { recipe.streams = names; };
     };
     // Stores `value` (`width` bytes) at a layout offset plus `offset`.
     auto at = [](std::size_t MetadataImageLayout::*field, std::ptrdiff_t offset, std::uint32_t value,
@@ -131,10 +131,10 @@ TEST(MetadataImageTest, ACorruptedImageGivesItsCode) {
         {"Module row past the stream", nullptr, at(&L::tablesStream, 8, 0xFFFFFFFF), BAD_IMAGE},
     };
     for (const auto& c : cases) {
-        MetadataImageSpec spec;
-        if (c.spec)
-            c.spec(spec);
-        auto image = BuildMetadataImage(spec);
+        MetadataImageRecipe recipe;
+        if (c.recipe)
+            c.recipe(recipe);
+        auto image = BuildMetadataImage(recipe);
         if (c.bytes)
             c.bytes(image);
         EXPECT_EQ(ToString(Code(image.bytes)), ToString(c.code)) << c.name;

@@ -19,12 +19,12 @@ namespace platform::hotupdate {
 
 namespace {
 
-MetadataImageSpec Spec(std::string moduleName, std::uint8_t mvidMark, std::uint8_t mvidSeries = 0) {
-    MetadataImageSpec spec;
-    spec.moduleName = std::move(moduleName);
-    spec.mvid[0] = mvidMark;
-    spec.mvid[1] = mvidSeries;
-    return spec;
+MetadataImageRecipe Recipe(std::string moduleName, std::uint8_t mvidMark, std::uint8_t mvidSeries = 0) {
+    MetadataImageRecipe recipe;
+    recipe.moduleName = std::move(moduleName);
+    recipe.mvid[0] = mvidMark;
+    recipe.mvid[1] = mvidSeries;
+    return recipe;
 }
 
 class RuntimeApiTest : public ::testing::Test {
@@ -32,21 +32,21 @@ protected:
     void SetUp() override { RuntimeApi::ResetForTests(); }
     void TearDown() override { RuntimeApi::ResetForTests(); }
 
-    static LoadImageErrorCode Register(const MetadataImageSpec& spec) {
-        return RuntimeApi::LoadMetadataForAOTAssembly(BuildMetadataImage(spec).bytes,
+    static LoadImageErrorCode Register(const MetadataImageRecipe& recipe) {
+        return RuntimeApi::LoadMetadataForAOTAssembly(BuildMetadataImage(recipe).bytes,
                                                       HomologousImageMode::SuperSet);
     }
-    static MetadataImage Image(const MetadataImageSpec& spec) { return {spec.moduleName, spec.mvid}; }
+    static MetadataImage Image(const MetadataImageRecipe& recipe) { return {recipe.moduleName, recipe.mvid}; }
 };
 
 TEST_F(RuntimeApiTest, RegistersEachModuleVersionIdOnce) {
     using enum LoadImageErrorCode;
-    auto core = Spec("mscorlib.dll", 1);
-    auto system = Spec("System.dll", 2);
+    auto core = Recipe("mscorlib.dll", 1);
+    auto system = Recipe("System.dll", 2);
     EXPECT_EQ(Register(core), OK);
     EXPECT_EQ(Register(core), HOMOLOGOUS_ASSEMBLY_HAS_LOADED);
     // Other bytes, but the same module version id.
-    EXPECT_EQ(Register(Spec("renamed.dll", 1)), HOMOLOGOUS_ASSEMBLY_HAS_LOADED);
+    EXPECT_EQ(Register(Recipe("renamed.dll", 1)), HOMOLOGOUS_ASSEMBLY_HAS_LOADED);
     EXPECT_EQ(Register(system), OK);
     EXPECT_EQ(ToString(HOMOLOGOUS_ASSEMBLY_HAS_LOADED), "HOMOLOGOUS_ASSEMBLY_HAS_LOADED");
     EXPECT_EQ(RuntimeApi::RegisteredMetadataImages(),
@@ -73,12 +73,12 @@ TEST_F(RuntimeApiTest, ABadImageOrModeGivesItsCodeAndRegistersNothing) {
 TEST_F(RuntimeApiTest, RegistersFromSeveralThreadsWhileTheMainThreadLoadsAnAssembly) {
     constexpr int Threads = 4;
     constexpr int ImagesPerThread = 25;
-    auto shared = BuildMetadataImage(Spec("shared.dll", 0xFF)).bytes;
+    auto shared = BuildMetadataImage(Recipe("shared.dll", 0xFF)).bytes;
     std::vector<std::vector<std::vector<std::uint8_t>>> own(Threads);
     for (int t = 0; t < Threads; ++t)
         for (int i = 0; i < ImagesPerThread; ++i)
             own[t].push_back(BuildMetadataImage(
-                                 Spec("own.dll", static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i)))
+                                 Recipe("own.dll", static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i)))
                                  .bytes);
 
     auto key = GenerateSigningKey();

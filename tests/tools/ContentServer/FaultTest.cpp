@@ -28,16 +28,16 @@ TEST(FaultTest, ParsesTheCommandLineForms) {
         {"fail-next:4:stall", Fault::Stall().Times(4)},
         {"fail-next:1:slow:5ms:10", Fault::Slow(5ms, 10).Times(1)},
     };
-    for (const auto& [spec, expected] : cases) {
-        SCOPED_TRACE(spec);
-        auto fault = Fault::Parse(spec);
+    for (const auto& [faultText, expected] : cases) {
+        SCOPED_TRACE(faultText);
+        auto fault = Fault::Parse(faultText);
         ASSERT_TRUE(fault.has_value());
         EXPECT_TRUE(*fault == expected);
     }
 }
 
 TEST(FaultTest, RejectsOtherTexts) {
-    for (const char* spec : {"",
+    for (const char* faultText : {"",
                              "status",
                              "status:",
                              "status:99",
@@ -60,8 +60,8 @@ TEST(FaultTest, RejectsOtherTexts) {
                              "fail-next:2:",
                              "refuse",
                              "STATUS:500"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_FALSE(Fault::Parse(spec).has_value());
+        SCOPED_TRACE(faultText);
+        EXPECT_FALSE(Fault::Parse(faultText).has_value());
     }
 }
 

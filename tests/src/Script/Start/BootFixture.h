@@ -28,12 +28,12 @@ inline Bytes ToBytes(std::string_view text) { return {text.begin(), text.end()};
 
 // A metadata image of its own module version id for each name.
 inline Bytes MetadataImage(const std::string& moduleName) {
-    platform::hotupdate::MetadataImageSpec spec;
-    spec.moduleName = moduleName;
-    std::uint8_t seed = 0;
-    for (unsigned char c : moduleName) seed = static_cast<std::uint8_t>(seed * 31 + c);
-    for (std::size_t i = 0; i < spec.mvid.size(); ++i) spec.mvid[i] = static_cast<std::uint8_t>(seed + i * 7);
-    return platform::hotupdate::BuildMetadataImage(spec).bytes;
+    platform::hotupdate::MetadataImageRecipe recipe;
+    recipe.moduleName = moduleName;
+    std::uint8_t mark = 0;
+    for (unsigned char c : moduleName) mark = static_cast<std::uint8_t>(mark * 31 + c);
+    for (std::size_t i = 0; i < recipe.mvid.size(); ++i) recipe.mvid[i] = static_cast<std::uint8_t>(mark + i * 7);
+    return platform::hotupdate::BuildMetadataImage(recipe).bytes;
 }
 
 // The key hot-update images are signed with in these tests, made once per run; the fixture trusts it.
