@@ -1,47 +1,14 @@
 // Peak heap of a boot whose main catalog has 100k assets, cold cache (downloaded, kept in the catalog
 // cache) and warm cache (loaded from it), to the main catalog's outcome, and the process's peak
 // resident size.
-#include <malloc.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "BootBenchHarness.h"
+#include "HeapCounter.h"
 #include "MetadataImageBuilder.h"
-
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void Count(void* pointer) {
-    const std::size_t live = liveBytes += malloc_usable_size(pointer);
-    std::size_t peak = peakBytes.load();
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-    }
-}
-
-}  // namespace
-
-// The replaced operators pair malloc with free; GCC cannot see that through inlining into the standard
-// containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    void* pointer = std::malloc(size == 0 ? 1 : size);
-    if (!pointer) throw std::bad_alloc();
-    Count(pointer);
-    return pointer;
-}
-void operator delete(void* pointer) noexcept {
-    if (!pointer) return;
-    liveBytes -= malloc_usable_size(pointer);
-    std::free(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
 
 namespace {
 
@@ -57,10 +24,10 @@ struct Figures {
 };
 
 Figures MeasuredBoot(BootHarness& harness, const fs::path& data) {
-    const std::size_t before = liveBytes.load();
-    peakBytes = before;
+    const std::size_t before = heap_counter::LiveBytes();
+    heap_counter::ResetPeak();
     auto boot = harness.RunBoot(data);
-    return {Megabytes(peakBytes.load() - before), boot.settledMs};
+    return {Megabytes(heap_counter::PeakBytes() - before), boot.settledMs};
 }
 
 }  // namespace

@@ -2,55 +2,22 @@
 // 10k and 100k assets: time, its ratio to a bare simdjson parse of the same
 // bytes in the same run, time per asset (flat when the growth is linear), and
 // the heap: peak during a load and what the loaded locator keeps.
-#include <malloc.h>
 #include <simdjson.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "ContentPacker/CatalogWriter.h"
+#include "HeapCounter.h"
 #include "content/ContentSystem.h"
 #include "engine/Log.h"
-
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void Count(void* pointer) {
-    const std::size_t live = liveBytes += malloc_usable_size(pointer);
-    std::size_t peak = peakBytes.load();
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-    }
-}
-
-}  // namespace
-
-// The replaced operators pair malloc with free; GCC cannot see that through
-// inlining into the standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    void* pointer = std::malloc(size == 0 ? 1 : size);
-    if (!pointer) throw std::bad_alloc();
-    Count(pointer);
-    return pointer;
-}
-void operator delete(void* pointer) noexcept {
-    if (!pointer) return;
-    liveBytes -= malloc_usable_size(pointer);
-    std::free(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
 
 namespace {
 
@@ -131,12 +98,12 @@ int main() {
         });
 
         ContentSystem::ResetForTests();
-        const std::size_t before = liveBytes.load();
-        peakBytes = before;
+        const std::size_t before = heap_counter::LiveBytes();
+        heap_counter::ResetPeak();
         const auto handle = ContentSystem::LoadContentCatalogAsync(address, false);
-        const double peak = static_cast<double>(peakBytes.load() - before) / (1 << 20);
+        const double peak = static_cast<double>(heap_counter::PeakBytes() - before) / (1 << 20);
         handle.Release();
-        const double kept = static_cast<double>(liveBytes.load() - before) / (1 << 20);
+        const double kept = static_cast<double>(heap_counter::LiveBytes() - before) / (1 << 20);
         ContentSystem::ResetForTests();
 
         std::printf("%8zu %9.2f %11.3f %11.3f %7.2f %10.1f %12.2f %12.2f\n", assets,

@@ -17,26 +17,10 @@
 #include "Script.AOT/LocalSave/LocalStorage.h"
 #include "Script.AOT/PackageInfo/BuildConfigReader.h"
 #include "Script/Start/BuiltinBundleRedirect.h"
+#include "HeapCounter.h"
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
-
-namespace {
-std::size_t allocations = 0;
-}
-
-// The replaced operators pair malloc with free; GCC cannot see that through
-// inlining into the standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    void* pointer = std::malloc(size == 0 ? 1 : size);
-    if (!pointer) throw std::bad_alloc();
-    return pointer;
-}
-void operator delete(void* pointer) noexcept { std::free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { std::free(pointer); }
 
 namespace {
 
@@ -53,11 +37,11 @@ struct Figures {
 template <class F>
 Figures Measure(F&& call) {
     for (int i = 0; i < Calls / 10; ++i) call();
-    const std::size_t before = allocations;
+    const std::size_t before = heap_counter::Allocations();
     const auto start = Clock::now();
     for (int i = 0; i < Calls; ++i) call();
     const double total = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    return {total / Calls, static_cast<double>(allocations - before) / Calls};
+    return {total / Calls, static_cast<double>(heap_counter::Allocations() - before) / Calls};
 }
 
 // Keeps the optimiser from dropping a result.

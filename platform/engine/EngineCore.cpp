@@ -216,20 +216,20 @@ void EngineCore::RunPosted() {
     }
 }
 
-// Both passes go by index and re-read the lists: callbacks create objects and
-// add components as they run.
-void EngineCore::StartComponents() {
+// Goes by index and re-reads the lists: callbacks create objects and add
+// components as they run.
+template <class Callback>
+void EngineCore::ForEachActiveComponent(Callback callback) {
     for (std::size_t i = 0; i < _objects.size(); ++i) {
         GameObject* object = _objects[i].get();
         for (std::size_t j = 0; j < object->_components.size(); ++j) {
             if (!IsAlive(*object) || !object->IsActiveInHierarchy())
                 break;
             std::shared_ptr<Component> component = object->_components[j];
-            if (!IsAlive(*component) || component->_started || component->_addedFrame >= _time.frameCount)
+            if (!IsAlive(*component))
                 continue;
-            component->_started = true;
             try {
-                component->Start();
+                callback(*component);
             } catch (...) {
                 LogError(std::current_exception());
             }
@@ -237,22 +237,20 @@ void EngineCore::StartComponents() {
     }
 }
 
+void EngineCore::StartComponents() {
+    ForEachActiveComponent([this](Component& component) {
+        if (component._started || component._addedFrame >= _time.frameCount)
+            return;
+        component._started = true;
+        component.Start();
+    });
+}
+
 void EngineCore::UpdateComponents() {
-    for (std::size_t i = 0; i < _objects.size(); ++i) {
-        GameObject* object = _objects[i].get();
-        for (std::size_t j = 0; j < object->_components.size(); ++j) {
-            if (!IsAlive(*object) || !object->IsActiveInHierarchy())
-                break;
-            std::shared_ptr<Component> component = object->_components[j];
-            if (!IsAlive(*component) || !component->_started)
-                continue;
-            try {
-                component->Update();
-            } catch (...) {
-                LogError(std::current_exception());
-            }
-        }
-    }
+    ForEachActiveComponent([](Component& component) {
+        if (component._started)
+            component.Update();
+    });
 }
 
 void EngineCore::ResumeWaits() {

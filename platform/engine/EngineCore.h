@@ -101,6 +101,9 @@ private:
     void RunPosted();
     void StartComponents();
     void UpdateComponents();
+    // Calls `callback` on every live component of an active object, logging its errors.
+    template <class Callback>
+    void ForEachActiveComponent(Callback callback);
     void ResumeWaits();
     void CollectTasks();
     void CollectObjects();
