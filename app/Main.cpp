@@ -41,7 +41,8 @@ public:
         pthread_sigmask(SIG_BLOCK, &_signals, nullptr);
         _thread = std::thread([this] {
             int signal = 0;
-            while (sigwait(&_signals, &signal) == 0 && !_stopping) platform::engine::Application::Quit();
+            while (sigwait(&_signals, &signal) == 0 && !_stopping)
+                platform::engine::Application::Quit();
         });
     }
     ~StopSignals() {
@@ -70,7 +71,8 @@ void RegisterTypes() {
 int main(int argc, char** argv) {
     int exitCode = 0;
     auto settings = PlayerSettings::FromCommandLine(argc, argv, exitCode);
-    if (!settings) return exitCode;
+    if (!settings)
+        return exitCode;
 
     StopSignals stopSignals;
     std::unique_ptr<platform::engine::TerminalFrontEnd> frontEnd;
@@ -79,8 +81,8 @@ int main(int argc, char** argv) {
         RegisterTypes();
         // A person at the terminal answers the dialogs; the end of their input ends the player.
         if (platform::engine::TerminalFrontEnd::IsInteractive())
-            frontEnd = std::make_unique<platform::engine::TerminalFrontEnd>(STDIN_FILENO, std::cout,
-                                                                            &platform::engine::Application::Quit);
+            frontEnd = std::make_unique<platform::engine::TerminalFrontEnd>(
+                STDIN_FILENO, std::cout, &platform::engine::Application::Quit);
         platform::engine::SceneManager::LoadScene(0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "player: %s\n", error.what());

@@ -23,14 +23,16 @@ std::filesystem::path ExecutableFolder() {
 }  // namespace
 
 std::optional<std::filesystem::path> DefaultPersistentDataFolder() {
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && std::filesystem::path(dataHome).is_absolute())
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME");
+        dataHome && std::filesystem::path(dataHome).is_absolute())
         return std::filesystem::path(dataHome) / VersionUrl::Identifier;
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / VersionUrl::Identifier;
     return std::nullopt;
 }
 
-std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const char* const argv[], int& exitCode) {
+std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const char* const argv[],
+                                                              int& exitCode) {
     PlayerSettings settings;
     auto packaged = ExecutableFolder();
     settings.resourcesFolder = packaged / "resources";
@@ -42,12 +44,16 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
     std::string publicKey;
 
     CLI::App app{"The player: loads the first scene and runs the frame loop until asked to quit."};
-    app.add_option("--resources", settings.resourcesFolder, "Packaged resources folder")->capture_default_str();
-    app.add_option("--assets", settings.assetsFolder, "Packaged read-only assets folder")->capture_default_str();
-    auto* data = app.add_option("--data", settings.persistentDataFolder,
-                                "Writable persistent data folder (default: " +
-                                    (dataFolder ? dataFolder->string() : std::string("none, $HOME is not set")) + ")");
-    app.add_option("--version-root", settings.versionRoot, "Root address of the version files")->capture_default_str();
+    app.add_option("--resources", settings.resourcesFolder, "Packaged resources folder")
+        ->capture_default_str();
+    app.add_option("--assets", settings.assetsFolder, "Packaged read-only assets folder")
+        ->capture_default_str();
+    auto* data =
+        app.add_option("--data", settings.persistentDataFolder,
+                       "Writable persistent data folder (default: " +
+                           (dataFolder ? dataFolder->string() : std::string("none, $HOME is not set")) + ")");
+    app.add_option("--version-root", settings.versionRoot, "Root address of the version files")
+        ->capture_default_str();
     app.add_option("--platform", platformName, "Running platform: Android, iOS, WebGL or Linux")
         ->capture_default_str()
         ->check([](const std::string& name) {
@@ -71,7 +77,8 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
     try {
         app.parse(argc, argv);
         if (data->count() == 0) {
-            if (!dataFolder) throw CLI::RequiredError("--data (no $HOME to choose a default)");
+            if (!dataFolder)
+                throw CLI::RequiredError("--data (no $HOME to choose a default)");
             settings.persistentDataFolder = *dataFolder;
         }
     } catch (const CLI::ParseError& error) {
@@ -79,8 +86,10 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
         return std::nullopt;
     }
     settings.platform = *platform::engine::ParseRuntimePlatform(platformName);
-    if (testTimeout->count() > 0) settings.testNetworkTimeoutSeconds = timeout;
-    if (key->count() > 0) settings.hotUpdatePublicKey = publicKey;
+    if (testTimeout->count() > 0)
+        settings.testNetworkTimeoutSeconds = timeout;
+    if (key->count() > 0)
+        settings.hotUpdatePublicKey = publicKey;
     exitCode = 0;
     return settings;
 }
@@ -95,5 +104,6 @@ void PlayerSettings::Apply() const {
     engine.isDebugBuild = debugBuild;
     engine.testNetworkTimeoutSeconds = testNetworkTimeoutSeconds;
     VersionUrl::OverrideUrl(versionRoot);
-    if (hotUpdatePublicKey) platform::hotupdate::AssemblyVerifier::SetTrustedPublicKey(*hotUpdatePublicKey);
+    if (hotUpdatePublicKey)
+        platform::hotupdate::AssemblyVerifier::SetTrustedPublicKey(*hotUpdatePublicKey);
 }

@@ -45,7 +45,8 @@ public:
         // httplib's backlog of 5 would make a burst of connections wait for SYN retries.
         listen(_listenSocket, SOMAXCONN);
         _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~BenchHttpServer() {
@@ -58,7 +59,9 @@ public:
         _thread.join();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
 
 private:
     httplib::Server _server;

@@ -18,7 +18,9 @@ using namespace boot_bench;
 
 constexpr int Rounds = 15;
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
 
 // The boot's requests as groups: each group starts when the one before has ended and runs its requests
 // at the same time; the last group ends with its first request (the one the hand-over waits for).
@@ -46,13 +48,16 @@ public:
                 curl_multi_perform(_multi, &running);
                 int queued = 0;
                 while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
-                    if (message->msg != CURLMSG_DONE) continue;
-                    if (message->data.result != CURLE_OK) std::fprintf(stderr, "floor request failed\n");
+                    if (message->msg != CURLMSG_DONE)
+                        continue;
+                    if (message->data.result != CURLE_OK)
+                        std::fprintf(stderr, "floor request failed\n");
                     if (g + 1 == groups.size() && message->easy_handle == easies.front())
                         end = MillisecondsSince(start);
                     --left;
                 }
-                if (left > 0) curl_multi_poll(_multi, nullptr, 0, 100, nullptr);
+                if (left > 0)
+                    curl_multi_poll(_multi, nullptr, 0, 100, nullptr);
             }
             for (CURL* easy : easies) {
                 curl_multi_remove_handle(_multi, easy);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <spdlog/sinks/base_sink.h>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <spdlog/sinks/base_sink.h>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -60,7 +60,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes ReadBytes(const fs::path& path) {
     std::ifstream stream(path, std::ios::binary);
     Bytes bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (bytes.empty()) throw std::runtime_error("cannot read " + path.string());
+    if (bytes.empty())
+        throw std::runtime_error("cannot read " + path.string());
     return bytes;
 }
 inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
@@ -163,7 +164,8 @@ public:
         platform::engine::SceneManager::LoadScene(0);
         bool settled = platform::engine::Engine::RunUntil(
             [&] {
-                if (perFrame) perFrame(log);
+                if (perFrame)
+                    perFrame(log);
                 return handOver->Seen() &&
                        AOT::LocalSave::LocalStorage::GetInt("CatalogLoaded_Catalog_Main", 0) != 0 &&
                        RegisteredLines(log) == _metadataCount;
@@ -184,7 +186,8 @@ public:
     // The worker's lines so far.
     static std::size_t RegisteredLines(const platform::engine::LogCapture& log) {
         std::size_t count = 0;
-        for (const auto& text : log.Texts()) count += text.starts_with("加载dll，");
+        for (const auto& text : log.Texts())
+            count += text.starts_with("加载dll，");
         return count;
     }
 

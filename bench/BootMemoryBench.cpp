@@ -16,7 +16,9 @@ using namespace boot_bench;
 
 constexpr std::size_t MainCatalogAssets = 100000;
 
-double Megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
+double Megabytes(std::size_t bytes) {
+    return static_cast<double>(bytes) / (1 << 20);
+}
 
 struct Figures {
     double peak = 0;

@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string Hex(std::size_t index) {
     std::string hash(64, '0');
-    for (std::size_t i = 0; i < hash.size(); ++i) hash[i] = "0123456789abcdef"[(index * 2654435761u + i * 40503u) % 16];
+    for (std::size_t i = 0; i < hash.size(); ++i)
+        hash[i] = "0123456789abcdef"[(index * 2654435761u + i * 40503u) % 16];
     return hash;
 }
 
@@ -37,17 +38,19 @@ std::string MakeCatalog(std::size_t assets) {
     content.locatorId = "Catalog_Main";
     const std::size_t bundles = std::max<std::size_t>(1, assets / 100);
     for (std::size_t b = 0; b < bundles; ++b)
-        content.bundles.push_back({"group_" + std::to_string(b) + ".bundle",
-                                   "http://127.0.0.1:8080/Android/com.example.game/Release/AARes/1.0.3/group_" +
-                                       std::to_string(b) + ".bundle",
-                                   100000 + b, Hex(b)});
+        content.bundles.push_back(
+            {"group_" + std::to_string(b) + ".bundle",
+             "http://127.0.0.1:8080/Android/com.example.game/Release/AARes/1.0.3/group_" + std::to_string(b) +
+                 ".bundle",
+             100000 + b, Hex(b)});
     for (std::size_t a = 0; a < assets; ++a) {
         tools::CatalogAssetEntry asset;
         asset.key = "Assets/Config/Tables/table_" + std::to_string(a) + ".json";
         asset.type = "TextAsset";
         asset.name = "table_" + std::to_string(a) + ".json";
         asset.bundle = static_cast<std::uint32_t>(a / 100);
-        if (a % 10 == 0 && bundles > 1) asset.dependencies = {static_cast<std::uint32_t>((a / 100 + 1) % bundles)};
+        if (a % 10 == 0 && bundles > 1)
+            asset.dependencies = {static_cast<std::uint32_t>((a / 100 + 1) % bundles)};
         content.assets.push_back(std::move(asset));
     }
     for (std::size_t l = 0; l * 1000 < assets; ++l) {
@@ -75,7 +78,8 @@ double MedianMilliseconds(int runs, F&& run) {
 
 int main() {
     platform::engine::Log::SetConsoleEnabled(false);
-    const auto folder = std::filesystem::temp_directory_path() / ("catalog-bench-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("catalog-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::printf("%8s %9s %11s %11s %7s %10s %12s %12s\n", "assets", "MB", "load ms", "parse ms", "ratio",
                 "ns/asset", "peak MB", "kept MB");
@@ -90,11 +94,13 @@ int main() {
         const double parse = MedianMilliseconds(runs, [&] {
             simdjson::dom::parser fresh;
             simdjson::dom::element root;
-            if (fresh.parse(padded).get(root)) std::abort();
+            if (fresh.parse(padded).get(root))
+                std::abort();
         });
         const double load = MedianMilliseconds(runs, [&] {
             const auto handle = ContentSystem::LoadContentCatalogAsync(address, true);
-            if (handle.Status() != platform::content::OperationStatus::Succeeded) std::abort();
+            if (handle.Status() != platform::content::OperationStatus::Succeeded)
+                std::abort();
         });
 
         ContentSystem::ResetForTests();
@@ -111,8 +117,9 @@ int main() {
                     load * 1e6 / static_cast<double>(assets), peak, kept);
     }
     std::filesystem::remove_all(folder);
-    std::printf("load: file read, parse and locator build (median of runs); parse: a fresh simdjson DOM parser\n"
-                "on the same bytes in memory; target ratio at most 2; peak: heap growth during one load;\n"
-                "kept: heap the loaded locator keeps\n");
+    std::printf(
+        "load: file read, parse and locator build (median of runs); parse: a fresh simdjson DOM parser\n"
+        "on the same bytes in memory; target ratio at most 2; peak: heap growth during one load;\n"
+        "kept: heap the loaded locator keeps\n");
     return 0;
 }

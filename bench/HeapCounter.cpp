@@ -16,10 +16,18 @@ std::atomic<std::size_t> peakBytes{0};
 
 namespace heap_counter {
 
-std::size_t Allocations() { return allocations.load(); }
-std::size_t LiveBytes() { return liveBytes.load(); }
-std::size_t PeakBytes() { return peakBytes.load(); }
-void ResetPeak() { peakBytes = liveBytes.load(); }
+std::size_t Allocations() {
+    return allocations.load();
+}
+std::size_t LiveBytes() {
+    return liveBytes.load();
+}
+std::size_t PeakBytes() {
+    return peakBytes.load();
+}
+void ResetPeak() {
+    peakBytes = liveBytes.load();
+}
 
 }  // namespace heap_counter
 
@@ -29,7 +37,8 @@ void ResetPeak() { peakBytes = liveBytes.load(); }
 
 void* operator new(std::size_t size) {
     void* pointer = std::malloc(size == 0 ? 1 : size);
-    if (!pointer) throw std::bad_alloc();
+    if (!pointer)
+        throw std::bad_alloc();
     ++allocations;
     const std::size_t live = liveBytes += malloc_usable_size(pointer);
     std::size_t peak = peakBytes.load();
@@ -38,8 +47,11 @@ void* operator new(std::size_t size) {
     return pointer;
 }
 void operator delete(void* pointer) noexcept {
-    if (!pointer) return;
+    if (!pointer)
+        return;
     liveBytes -= malloc_usable_size(pointer);
     std::free(pointer);
 }
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}

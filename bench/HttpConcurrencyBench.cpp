@@ -23,11 +23,14 @@ double Fetch(const std::string& url, int count) {
     HttpClient& client = HttpClient::Instance();
     const auto start = Clock::now();
     std::vector<std::unique_ptr<HttpRequest>> requests;
-    for (int i = 0; i < count; ++i) requests.push_back(HttpRequest::Get(url, 10));
-    while (client.HasPendingWork()) client.Poll(std::chrono::seconds(1));
+    for (int i = 0; i < count; ++i)
+        requests.push_back(HttpRequest::Get(url, 10));
+    while (client.HasPendingWork())
+        client.Poll(std::chrono::seconds(1));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& request : requests)
-        if (request->result != HttpResult::Success) std::fprintf(stderr, "request failed: %s\n", request->error.c_str());
+        if (request->result != HttpResult::Success)
+            std::fprintf(stderr, "request failed: %s\n", request->error.c_str());
     return seconds;
 }
 
@@ -39,7 +42,8 @@ int main() {
     Fetch(url, 1);
     const double one = Fetch(url, 1);
     const double many = Fetch(url, Parallel);
-    std::printf("HTTP concurrency (server delay %lld ms)\n", static_cast<long long>(BenchHttpServer::Delay.count()));
+    std::printf("HTTP concurrency (server delay %lld ms)\n",
+                static_cast<long long>(BenchHttpServer::Delay.count()));
     std::printf("  1 GET:             %7.1f ms\n", one * 1e3);
     std::printf("  %d parallel GETs:  %7.1f ms\n", Parallel, many * 1e3);
     std::printf("  ratio:             %7.2f (target <= 1.50)\n", many / one);

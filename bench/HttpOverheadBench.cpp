@@ -21,12 +21,15 @@ using platform::net::HttpResult;
 constexpr int RequestsPerRound = 500;
 constexpr int Rounds = 7;
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
 
 double PlainCurlRound(CURL* easy) {
     const auto start = Clock::now();
     for (int i = 0; i < RequestsPerRound; ++i)
-        if (curl_easy_perform(easy) != CURLE_OK) std::fprintf(stderr, "plain curl request failed\n");
+        if (curl_easy_perform(easy) != CURLE_OK)
+            std::fprintf(stderr, "plain curl request failed\n");
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -35,8 +38,10 @@ double ClientRound(const std::string& url) {
     const auto start = Clock::now();
     for (int i = 0; i < RequestsPerRound; ++i) {
         auto request = HttpRequest::Get(url, 10);
-        while (request->result == HttpResult::InProgress) client.Poll(std::chrono::seconds(1));
-        if (request->result != HttpResult::Success) std::fprintf(stderr, "client request failed\n");
+        while (request->result == HttpResult::InProgress)
+            client.Poll(std::chrono::seconds(1));
+        if (request->result != HttpResult::Success)
+            std::fprintf(stderr, "client request failed\n");
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -69,7 +74,8 @@ int main() {
 
     const double plainPerRequest = Median(plain) / RequestsPerRound * 1e6;
     const double clientPerRequest = Median(client) / RequestsPerRound * 1e6;
-    std::printf("HTTP per-request overhead (%d sequential GETs, median of %d rounds)\n", RequestsPerRound, Rounds);
+    std::printf("HTTP per-request overhead (%d sequential GETs, median of %d rounds)\n", RequestsPerRound,
+                Rounds);
     std::printf("  plain libcurl easy loop: %8.1f us/request\n", plainPerRequest);
     std::printf("  platform::net:           %8.1f us/request\n", clientPerRequest);
     std::printf("  ratio:                   %8.2f (target <= 1.20)\n", clientPerRequest / plainPerRequest);

@@ -26,13 +26,15 @@ Bytes Image(std::size_t index) {
     recipe.mvid.fill(static_cast<std::uint8_t>(index + 1));
     Bytes bytes = platform::hotupdate::BuildMetadataImage(recipe).bytes;
     std::mt19937 random(static_cast<unsigned>(index));
-    while (bytes.size() < ImageSize) bytes.push_back(static_cast<std::uint8_t>(random()));
+    while (bytes.size() < ImageSize)
+        bytes.push_back(static_cast<std::uint8_t>(random()));
     return bytes;
 }
 
 std::size_t Count(const platform::engine::LogCapture& log, std::string_view prefix) {
     std::size_t count = 0;
-    for (const auto& text : log.Texts()) count += text.starts_with(prefix);
+    for (const auto& text : log.Texts())
+        count += text.starts_with(prefix);
     return count;
 }
 
@@ -91,8 +93,10 @@ int main() {
         harness.RunBoot(data, [&](const platform::engine::LogCapture& log) {
             // The worker starts in the frame in which the last image was kept.
             bool running = Count(log, "加载到的元数据dll：") == Images && Count(log, "加载dll，") < Images;
-            if (running && !started) started = Clock::now();
-            if (started && !running && window == 0) window = MillisecondsSince(*started);
+            if (running && !started)
+                started = Clock::now();
+            if (started && !running && window == 0)
+                window = MillisecondsSince(*started);
             intervals.Frame(running);
         });
         fs::remove_all(data);

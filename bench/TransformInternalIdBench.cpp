@@ -14,10 +14,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "HeapCounter.h"
 #include "Script.AOT/LocalSave/LocalStorage.h"
 #include "Script.AOT/PackageInfo/BuildConfigReader.h"
 #include "Script/Start/BuiltinBundleRedirect.h"
-#include "HeapCounter.h"
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -36,10 +36,12 @@ struct Figures {
 
 template <class F>
 Figures Measure(F&& call) {
-    for (int i = 0; i < Calls / 10; ++i) call();
+    for (int i = 0; i < Calls / 10; ++i)
+        call();
     const std::size_t before = heap_counter::Allocations();
     const auto start = Clock::now();
-    for (int i = 0; i < Calls; ++i) call();
+    for (int i = 0; i < Calls; ++i)
+        call();
     const double total = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     return {total / Calls, static_cast<double>(heap_counter::Allocations() - before) / Calls};
 }
@@ -60,7 +62,8 @@ struct NameHash {
 int main() {
     platform::engine::Log::SetConsoleEnabled(false);
     std::string pattern = (std::filesystem::temp_directory_path() / "redirect-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 1;
+    if (!mkdtemp(pattern.data()))
+        return 1;
     const std::filesystem::path folder = pattern;
     auto& settings = platform::engine::EngineSettings::Current();
     settings.resourcesFolder = folder / "resources";
@@ -82,11 +85,14 @@ int main() {
     BuiltinBundleRedirect::Initialize();
 
     ResourceLocation passThrough;
-    passThrough.internalId = "http://cdn.example.com/Android/com.example.game/Release/AARes/1.0.4/ui_main.bundle";
+    passThrough.internalId =
+        "http://cdn.example.com/Android/com.example.game/Release/AARes/1.0.4/ui_main.bundle";
     ResourceLocation shipped;
-    shipped.internalId = "http://cdn.example.com/Android/com.example.game/Release/AARes/1.0.3/shipped_42.bundle";
+    shipped.internalId =
+        "http://cdn.example.com/Android/com.example.game/Release/AARes/1.0.3/shipped_42.bundle";
     ResourceLocation rewritten;
-    rewritten.internalId = "http://cdn.example.com/Android/com.example.game/Release/AARes/1.0.3/ui_main.bundle";
+    rewritten.internalId =
+        "http://cdn.example.com/Android/com.example.game/Release/AARes/1.0.3/ui_main.bundle";
 
     const Figures baseline = Measure([&] {
         const std::string_view id = passThrough.internalId;
@@ -111,16 +117,15 @@ int main() {
     const Figures classic = Measure(transform(passThrough));
 
     std::printf("%-34s %10s %8s %14s\n", "TransformInternalId", "ns/call", "ratio", "allocs/call");
-    std::printf("%-34s %10.1f %8s %14.2f\n", "baseline: suffix test + set lookup", baseline.nanoseconds, "1.00",
-                baseline.allocationsPerCall);
-    const std::pair<const char*, Figures> rows[] = {
-        {"pass-through, flat-bundle mode", pass},
-        {"pass-through, classic mode", classic},
-        {"shipped bundle", ship},
-        {"flat rewrite", flat}};
+    std::printf("%-34s %10.1f %8s %14.2f\n", "baseline: suffix test + set lookup", baseline.nanoseconds,
+                "1.00", baseline.allocationsPerCall);
+    const std::pair<const char*, Figures> rows[] = {{"pass-through, flat-bundle mode", pass},
+                                                    {"pass-through, classic mode", classic},
+                                                    {"shipped bundle", ship},
+                                                    {"flat rewrite", flat}};
     for (const auto& [name, figures] : rows)
-        std::printf("%-34s %10.1f %8.2f %14.2f\n", name, figures.nanoseconds, figures.nanoseconds / baseline.nanoseconds,
-                    figures.allocationsPerCall);
+        std::printf("%-34s %10.1f %8.2f %14.2f\n", name, figures.nanoseconds,
+                    figures.nanoseconds / baseline.nanoseconds, figures.allocationsPerCall);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "image/Texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (auto texture = platform::image::Texture::Decode({data, size})) texture->EncodeToPng();
+    if (auto texture = platform::image::Texture::Decode({data, size}))
+        texture->EncodeToPng();
     return 0;
 }

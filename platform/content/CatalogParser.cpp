@@ -7,8 +7,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -28,18 +28,26 @@ struct CatalogError {
     std::string message;
 };
 
-[[noreturn]] void Fail(std::string message) { throw CatalogError{std::move(message)}; }
+[[noreturn]] void Fail(std::string message) {
+    throw CatalogError{std::move(message)};
+}
 
 std::string Describe(const dom::element& value) {
     switch (value.type()) {
-        case dom::element_type::ARRAY: return "an array";
-        case dom::element_type::OBJECT: return "an object";
+        case dom::element_type::ARRAY:
+            return "an array";
+        case dom::element_type::OBJECT:
+            return "an object";
         case dom::element_type::INT64:
         case dom::element_type::UINT64:
-        case dom::element_type::DOUBLE: return "a number";
-        case dom::element_type::STRING: return "a string";
-        case dom::element_type::BOOL: return "a boolean";
-        case dom::element_type::NULL_VALUE: return "null";
+        case dom::element_type::DOUBLE:
+            return "a number";
+        case dom::element_type::STRING:
+            return "a string";
+        case dom::element_type::BOOL:
+            return "a boolean";
+        case dom::element_type::NULL_VALUE:
+            return "null";
     }
     return "a value";
 }
@@ -55,14 +63,18 @@ struct Where {
 
     Where Member(std::string_view name) const { return {section, index, name, None}; }
     Where Element(std::size_t at) const {
-        if (member.empty() && index == None) return {section, at, {}, None};
+        if (member.empty() && index == None)
+            return {section, at, {}, None};
         return {section, index, member, at};
     }
     std::string ToString() const {
         std::string text(section);
-        if (index != None) text += fmt::format("[{}]", index);
-        if (!member.empty()) text += fmt::format("{}{}", text.empty() ? "" : ".", member);
-        if (memberIndex != None) text += fmt::format("[{}]", memberIndex);
+        if (index != None)
+            text += fmt::format("[{}]", index);
+        if (!member.empty())
+            text += fmt::format("{}{}", text.empty() ? "" : ".", member);
+        if (memberIndex != None)
+            text += fmt::format("[{}]", memberIndex);
         return text.empty() ? "catalog" : text;
     }
     static Where Section(std::string_view name) { return {name, None, {}, None}; }
@@ -74,27 +86,32 @@ struct Where {
 
 dom::object AsObject(const dom::element& value, const Where& where) {
     dom::object object;
-    if (value.get(object) != simdjson::SUCCESS) FailShape(where, "an object", value);
+    if (value.get(object) != simdjson::SUCCESS)
+        FailShape(where, "an object", value);
     return object;
 }
 dom::array AsArray(const dom::element& value, const Where& where) {
     dom::array array;
-    if (value.get(array) != simdjson::SUCCESS) FailShape(where, "an array", value);
+    if (value.get(array) != simdjson::SUCCESS)
+        FailShape(where, "an array", value);
     return array;
 }
 std::string_view AsString(const dom::element& value, const Where& where) {
     std::string_view text;
-    if (value.get(text) != simdjson::SUCCESS) FailShape(where, "a string", value);
+    if (value.get(text) != simdjson::SUCCESS)
+        FailShape(where, "a string", value);
     return text;
 }
 std::string_view AsNonEmptyString(const dom::element& value, const Where& where) {
     const std::string_view text = AsString(value, where);
-    if (text.empty()) Fail(where.ToString() + ": must not be empty");
+    if (text.empty())
+        Fail(where.ToString() + ": must not be empty");
     return text;
 }
 std::uint64_t AsUnsigned(const dom::element& value, const Where& where) {
     std::uint64_t number = 0;
-    if (value.get(number) != simdjson::SUCCESS) FailShape(where, "a non-negative integer", value);
+    if (value.get(number) != simdjson::SUCCESS)
+        FailShape(where, "a non-negative integer", value);
     return number;
 }
 std::uint32_t AsIndex(const dom::element& value, const Where& where) {
@@ -106,7 +123,8 @@ std::uint32_t AsIndex(const dom::element& value, const Where& where) {
 
 // One plain file name: it becomes a folder name in the bundle cache.
 bool IsPlainFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 bool IsContentHash(std::string_view hash) {
     return hash.size() == 64 && std::all_of(hash.begin(), hash.end(), [](char c) {
@@ -123,15 +141,18 @@ public:
     int Which(std::string_view key, const std::array<std::string_view, N>& names) {
         for (std::size_t i = 0; i < N; ++i) {
             // The first letters tell the members apart, so most misses skip the full compare.
-            if (key.size() != names[i].size() || key.front() != names[i].front() || key != names[i]) continue;
-            if (_seen & (1u << i)) Fail(fmt::format("{}: member \"{}\" appears twice", _where.ToString(), key));
+            if (key.size() != names[i].size() || key.front() != names[i].front() || key != names[i])
+                continue;
+            if (_seen & (1u << i))
+                Fail(fmt::format("{}: member \"{}\" appears twice", _where.ToString(), key));
             _seen |= 1u << i;
             return static_cast<int>(i);
         }
         return -1;
     }
     void Require(int index, std::string_view name) const {
-        if (!(_seen & (1u << index))) Fail(fmt::format("{}: member \"{}\" is missing", _where.ToString(), name));
+        if (!(_seen & (1u << index)))
+            Fail(fmt::format("{}: member \"{}\" is missing", _where.ToString(), name));
     }
 
 private:
@@ -152,7 +173,7 @@ public:
 
     std::shared_ptr<const ResourceLocator> Build(const dom::element& root) {
         static constexpr std::array<std::string_view, 5> names = {"formatVersion", "locatorId", "bundles",
-                                                                   "assets", "labels"};
+                                                                  "assets", "labels"};
         const Where top;
         Members members(top);
         for (dom::key_value_pair field : AsObject(root, top)) {
@@ -160,17 +181,28 @@ public:
                 case 0: {
                     const std::uint64_t version = AsUnsigned(field.value, top.Member("formatVersion"));
                     if (version != FormatVersion)
-                        Fail(fmt::format("formatVersion: {} is not supported (only {})", version, FormatVersion));
+                        Fail(fmt::format("formatVersion: {} is not supported (only {})", version,
+                                         FormatVersion));
                     break;
                 }
-                case 1: _locator->_id = Store(AsNonEmptyString(field.value, top.Member("locatorId"))); break;
-                case 2: ReadBundles(AsArray(field.value, Where::Section("bundles"))); break;
-                case 3: ReadAssets(AsArray(field.value, Where::Section("assets"))); break;
-                case 4: ReadLabels(AsArray(field.value, Where::Section("labels"))); break;
-                default: break;
+                case 1:
+                    _locator->_id = Store(AsNonEmptyString(field.value, top.Member("locatorId")));
+                    break;
+                case 2:
+                    ReadBundles(AsArray(field.value, Where::Section("bundles")));
+                    break;
+                case 3:
+                    ReadAssets(AsArray(field.value, Where::Section("assets")));
+                    break;
+                case 4:
+                    ReadLabels(AsArray(field.value, Where::Section("labels")));
+                    break;
+                default:
+                    break;
             }
         }
-        for (int i = 0; i < 4; ++i) members.Require(i, names[i]);
+        for (int i = 0; i < 4; ++i)
+            members.Require(i, names[i]);
         CheckIndices();
         BuildKeyIndex();
         // The pool was sized for the whole text; keep only what it holds.
@@ -186,7 +218,8 @@ private:
     };
 
     Span Store(std::string_view text) {
-        Span span{static_cast<std::uint32_t>(_locator->_pool.size()), static_cast<std::uint32_t>(text.size())};
+        Span span{static_cast<std::uint32_t>(_locator->_pool.size()),
+                  static_cast<std::uint32_t>(text.size())};
         _locator->_pool.append(text);
         return span;
     }
@@ -206,38 +239,46 @@ private:
                     case 0: {
                         const std::string_view name = AsString(field.value, where.Member("name"));
                         if (!IsPlainFileName(name))
-                            Fail(fmt::format("{}: \"{}\" is not a plain file name", where.Member("name").ToString(), name));
+                            Fail(fmt::format("{}: \"{}\" is not a plain file name",
+                                             where.Member("name").ToString(), name));
                         if (!seen.insert(name).second)
-                            Fail(fmt::format("{}: \"{}\" names another bundle too", where.Member("name").ToString(), name));
+                            Fail(fmt::format("{}: \"{}\" names another bundle too",
+                                             where.Member("name").ToString(), name));
                         bundle.name = Store(name);
                         break;
                     }
                     case 1: {
                         const std::string_view id = AsString(field.value, where.Member("internalId"));
                         if (!id.ends_with(BundleSuffix))
-                            Fail(fmt::format("{}: \"{}\" does not end with \"{}\"", where.Member("internalId").ToString(), id,
-                                             BundleSuffix));
+                            Fail(fmt::format("{}: \"{}\" does not end with \"{}\"",
+                                             where.Member("internalId").ToString(), id, BundleSuffix));
                         bundle.internalId = Store(id);
                         break;
                     }
-                    case 2: bundle.size = AsUnsigned(field.value, where.Member("size")); break;
+                    case 2:
+                        bundle.size = AsUnsigned(field.value, where.Member("size"));
+                        break;
                     case 3: {
                         const std::string_view hash = AsString(field.value, where.Member("hash"));
                         if (!IsContentHash(hash))
-                            Fail(fmt::format("{}: \"{}\" is not a lowercase hex SHA-256", where.Member("hash").ToString(), hash));
+                            Fail(fmt::format("{}: \"{}\" is not a lowercase hex SHA-256",
+                                             where.Member("hash").ToString(), hash));
                         bundle.hash = Store(hash);
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
             }
-            for (int i = 0; i < 4; ++i) members.Require(i, names[i]);
+            for (int i = 0; i < 4; ++i)
+                members.Require(i, names[i]);
             _locator->_bundles.push_back(bundle);
         }
     }
 
     void ReadAssets(const dom::array& assets) {
-        static constexpr std::array<std::string_view, 5> names = {"key", "type", "name", "bundle", "dependencies"};
+        static constexpr std::array<std::string_view, 5> names = {"key", "type", "name", "bundle",
+                                                                  "dependencies"};
         _locator->_assets.reserve(assets.size());
         std::size_t index = 0;
         for (dom::element value : assets) {
@@ -246,13 +287,19 @@ private:
             Members members(where);
             for (dom::key_value_pair field : AsObject(value, where)) {
                 switch (members.Which(field.key, names)) {
-                    case 0: asset.key = Store(AsNonEmptyString(field.value, where.Member("key"))); break;
+                    case 0:
+                        asset.key = Store(AsNonEmptyString(field.value, where.Member("key")));
+                        break;
                     case 1:
                         if (!field.value.is_null())
                             asset.type = TypeIndex(AsNonEmptyString(field.value, where.Member("type")));
                         break;
-                    case 2: asset.name = Store(AsNonEmptyString(field.value, where.Member("name"))); break;
-                    case 3: asset.bundle = AsIndex(field.value, where.Member("bundle")); break;
+                    case 2:
+                        asset.name = Store(AsNonEmptyString(field.value, where.Member("name")));
+                        break;
+                    case 3:
+                        asset.bundle = AsIndex(field.value, where.Member("bundle"));
+                        break;
                     case 4: {
                         const Where dependencies = where.Member("dependencies");
                         asset.dependenciesBegin = static_cast<std::uint32_t>(_locator->_dependencies.size());
@@ -262,7 +309,8 @@ private:
                         asset.dependencyCount = static_cast<std::uint32_t>(d);
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
             }
             members.Require(0, "key");
@@ -281,7 +329,9 @@ private:
             Members members(where);
             for (dom::key_value_pair field : AsObject(value, where)) {
                 switch (members.Which(field.key, names)) {
-                    case 0: label.key = Store(AsNonEmptyString(field.value, where.Member("key"))); break;
+                    case 0:
+                        label.key = Store(AsNonEmptyString(field.value, where.Member("key")));
+                        break;
                     case 1: {
                         const Where assets = where.Member("assets");
                         label.assetsBegin = static_cast<std::uint32_t>(_labelAssets.size());
@@ -291,19 +341,23 @@ private:
                         label.assetCount = static_cast<std::uint32_t>(a);
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
             }
-            for (int i = 0; i < 2; ++i) members.Require(i, names[i]);
+            for (int i = 0; i < 2; ++i)
+                members.Require(i, names[i]);
             _labels.push_back(label);
         }
     }
 
     std::uint32_t TypeIndex(std::string_view type) {
         auto& types = _locator->_typeNames;
-        if (_lastType < types.size() && Text(types[_lastType]) == type) return _lastType;
+        if (_lastType < types.size() && Text(types[_lastType]) == type)
+            return _lastType;
         for (std::uint32_t i = 0; i < types.size(); ++i) {
-            if (Text(types[i]) == type) return _lastType = i;
+            if (Text(types[i]) == type)
+                return _lastType = i;
         }
         types.push_back(Store(type));
         return _lastType = static_cast<std::uint32_t>(types.size() - 1);
@@ -343,7 +397,8 @@ private:
                 table[slot] = static_cast<std::uint32_t>(keys.size());
                 return static_cast<std::uint32_t>(keys.size() - 1);
             }
-            if (Text(keys[entry - 1]) == text) return entry - 1;
+            if (Text(keys[entry - 1]) == text)
+                return entry - 1;
         }
     }
 
@@ -358,18 +413,21 @@ private:
         auto& keyAssets = _locator->_keyAssets;
 
         std::vector<std::uint32_t> assetKeys(assets.size());
-        for (std::uint32_t i = 0; i < assets.size(); ++i) assetKeys[i] = InsertKey(assets[i].key);
+        for (std::uint32_t i = 0; i < assets.size(); ++i)
+            assetKeys[i] = InsertKey(assets[i].key);
         // The common case, every asset its own key and no labels: key k names asset k.
         if (_labels.empty() && _locator->_keys.size() == assets.size()) {
             keyAssets = std::move(assetKeys);
             begin.resize(assets.size() + 1);
-            for (std::uint32_t i = 0; i <= assets.size(); ++i) begin[i] = i;
+            for (std::uint32_t i = 0; i <= assets.size(); ++i)
+                begin[i] = i;
             return;
         }
 
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (key, asset)
         pairs.reserve(assets.size() + _labelAssets.size());
-        for (std::uint32_t i = 0; i < assets.size(); ++i) pairs.emplace_back(assetKeys[i], i);
+        for (std::uint32_t i = 0; i < assets.size(); ++i)
+            pairs.emplace_back(assetKeys[i], i);
         for (const Label& label : _labels) {
             const std::uint32_t key = InsertKey(label.key);
             for (std::uint32_t a = 0; a < label.assetCount; ++a)
@@ -378,21 +436,26 @@ private:
 
         const std::size_t keyCount = _locator->_keys.size();
         begin.assign(keyCount + 1, 0);
-        for (const auto& pair : pairs) ++begin[pair.first + 1];
-        for (std::size_t k = 0; k < keyCount; ++k) begin[k + 1] += begin[k];
+        for (const auto& pair : pairs)
+            ++begin[pair.first + 1];
+        for (std::size_t k = 0; k < keyCount; ++k)
+            begin[k + 1] += begin[k];
         keyAssets.resize(pairs.size());
         std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
-        for (const auto& pair : pairs) keyAssets[next[pair.first]++] = pair.second;
+        for (const auto& pair : pairs)
+            keyAssets[next[pair.first]++] = pair.second;
 
         // Labels may repeat an asset or name it under its own key: drop the repeats.
         std::uint32_t write = 0;
         for (std::size_t k = 0; k < keyCount; ++k) {
             const auto first = keyAssets.begin() + begin[k];
             const auto last = keyAssets.begin() + begin[k + 1];
-            if (last - first > 1) std::sort(first, last);
+            if (last - first > 1)
+                std::sort(first, last);
             begin[k] = write;
             for (auto it = first; it != last; ++it) {
-                if (it != first && *it == *(it - 1)) continue;
+                if (it != first && *it == *(it - 1))
+                    continue;
                 keyAssets[write++] = *it;
             }
         }

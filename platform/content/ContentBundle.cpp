@@ -8,7 +8,9 @@ namespace platform::content {
 
 namespace {
 
-zip_t* Archive(void* archive) { return static_cast<zip_t*>(archive); }
+zip_t* Archive(void* archive) {
+    return static_cast<zip_t*>(archive);
+}
 
 std::string ErrorText(zip_error_t& error) {
     std::string text = zip_error_strerror(&error);
@@ -20,13 +22,15 @@ std::string ErrorText(zip_error_t& error) {
 
 ContentBundle::OpenResult ContentBundle::Open(std::vector<std::uint8_t> bytes) {
     // The library takes no bytes for an empty archive; a bundle always has entries.
-    if (bytes.empty()) return {nullptr, "not a zip archive: it is empty"};
+    if (bytes.empty())
+        return {nullptr, "not a zip archive: it is empty"};
     std::unique_ptr<ContentBundle> bundle(new ContentBundle());
     bundle->_bytes = std::move(bytes);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bundle->_bytes.data(), bundle->_bytes.size(), 0, &error);
-    if (!source) return {nullptr, "not a zip archive: " + ErrorText(error)};
+    if (!source)
+        return {nullptr, "not a zip archive: " + ErrorText(error)};
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive) {
         zip_source_free(source);
@@ -38,26 +42,30 @@ ContentBundle::OpenResult ContentBundle::Open(std::vector<std::uint8_t> bytes) {
 }
 
 ContentBundle::~ContentBundle() {
-    if (_archive) zip_discard(Archive(_archive));
+    if (_archive)
+        zip_discard(Archive(_archive));
 }
 
 ContentBundle::ReadResult ContentBundle::Read(std::string_view entryName) const {
     const std::string name(entryName);
     const zip_int64_t index =
         name.find('\0') == std::string::npos ? zip_name_locate(Archive(_archive), name.c_str(), 0) : -1;
-    if (index < 0) return {std::nullopt, "the bundle has no entry \"" + name + "\""};
+    if (index < 0)
+        return {std::nullopt, "the bundle has no entry \"" + name + "\""};
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(Archive(_archive), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE))
         return {std::nullopt, "cannot read entry \"" + name + "\": " + zip_strerror(Archive(_archive))};
     zip_file_t* file = zip_fopen_index(Archive(_archive), static_cast<zip_uint64_t>(index), 0);
-    if (!file) return {std::nullopt, "cannot read entry \"" + name + "\": " + zip_strerror(Archive(_archive))};
+    if (!file)
+        return {std::nullopt, "cannot read entry \"" + name + "\": " + zip_strerror(Archive(_archive))};
     std::vector<std::uint8_t> bytes(stat.size);
     zip_uint64_t total = 0;
     while (total < bytes.size()) {
         const zip_int64_t read = zip_fread(file, bytes.data() + total, bytes.size() - total);
-        if (read <= 0) break;
+        if (read <= 0)
+            break;
         total += static_cast<zip_uint64_t>(read);
     }
     // One more read must find the end: an entry longer than it claims is damaged.
@@ -65,9 +73,11 @@ ContentBundle::ReadResult ContentBundle::Read(std::string_view entryName) const 
     const bool complete = total == bytes.size() && zip_fread(file, &extra, 1) == 0;
     std::string error;
     if (!complete)
-        error = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_OK ? "damaged data" : zip_file_strerror(file);
+        error = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_OK ? "damaged data"
+                                                                          : zip_file_strerror(file);
     zip_fclose(file);
-    if (!complete) return {std::nullopt, "cannot read entry \"" + name + "\": " + error};
+    if (!complete)
+        return {std::nullopt, "cannot read entry \"" + name + "\": " + error};
     return {std::move(bytes), {}};
 }
 

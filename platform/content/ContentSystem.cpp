@@ -67,7 +67,8 @@ bool IsRemote(std::string_view address) {
 }
 // "file:///abs" reads "/abs", "file:////abs" reads "//abs" (the same file).
 std::string LocalPath(std::string_view address) {
-    if (StartsWithNoCase(address, "file://")) address.remove_prefix(7);
+    if (StartsWithNoCase(address, "file://"))
+        address.remove_prefix(7);
     return std::string(address);
 }
 
@@ -77,14 +78,17 @@ struct Transformed {
 };
 Transformed Transform(const ResourceLocation& location) {
     const auto& transform = Current().transform;
-    if (!transform) return {location.internalId, {}};
+    if (!transform)
+        return {location.internalId, {}};
     try {
         auto id = transform(&location);
-        if (!id) return {std::nullopt, fmt::format("the internal-id transform gave no id for \"{}\"", location.primaryKey)};
+        if (!id)
+            return {std::nullopt,
+                    fmt::format("the internal-id transform gave no id for \"{}\"", location.primaryKey)};
         return {id->ToString(), {}};
     } catch (const std::exception& error) {
-        return {std::nullopt, fmt::format("the internal-id transform failed for \"{}\": {}", location.primaryKey,
-                                          error.what())};
+        return {std::nullopt, fmt::format("the internal-id transform failed for \"{}\": {}",
+                                          location.primaryKey, error.what())};
     }
 }
 
@@ -93,7 +97,8 @@ Transformed Transform(const ResourceLocation& location) {
 template <class Buffer>
 std::optional<std::string> ReadFile(const std::string& path, Buffer& out, std::size_t extraCapacity = 0) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0)
+        return std::strerror(errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
@@ -105,7 +110,8 @@ std::optional<std::string> ReadFile(const std::string& path, Buffer& out, std::s
     std::size_t total = 0;
     while (total < out.size()) {
         const ssize_t read = ::read(fd, reinterpret_cast<char*>(out.data()) + total, out.size() - total);
-        if (read < 0 && errno == EINTR) continue;
+        if (read < 0 && errno == EINTR)
+            continue;
         if (read <= 0) {
             const int error = read < 0 ? errno : 0;
             ::close(fd);
@@ -127,8 +133,12 @@ void AddLocator(const LocatorPointer& locator) {
         locators.push_back(locator);
 }
 
-fs::path CacheFolder() { return engine::EngineSettings::Current().persistentDataFolder / ContentSystem::BundleCacheFolder; }
-fs::path CachePath(const std::string& name, const std::string& hash) { return CacheFolder() / name / hash; }
+fs::path CacheFolder() {
+    return engine::EngineSettings::Current().persistentDataFolder / ContentSystem::BundleCacheFolder;
+}
+fs::path CachePath(const std::string& name, const std::string& hash) {
+    return CacheFolder() / name / hash;
+}
 
 // A bundle as the catalog describes it, owning its texts across the fetch's waits.
 struct ExpectedBundle {
@@ -150,9 +160,11 @@ std::optional<std::string> Verify(const ExpectedBundle& bundle, const std::vecto
 std::optional<std::vector<std::uint8_t>> ReadCached(const ExpectedBundle& bundle) {
     const fs::path path = CachePath(bundle.name, bundle.hash);
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    if (!fs::is_regular_file(path, error))
+        return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path.string(), bytes) && !Verify(bundle, bytes)) return bytes;
+    if (!ReadFile(path.string(), bytes) && !Verify(bundle, bytes))
+        return bytes;
     fs::remove(path, error);
     return std::nullopt;
 }
@@ -170,13 +182,16 @@ void StoreInCache(const ExpectedBundle& bundle, const std::vector<std::uint8_t>&
         std::size_t written = 0;
         while (fd >= 0 && written < bytes.size()) {
             const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) break;
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
             written += static_cast<std::size_t>(count);
         }
         const bool complete = fd >= 0 && written == bytes.size();
         const int writeError = errno;
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         if (complete)
             fs::rename(temporary, path, error);
         else
@@ -185,8 +200,8 @@ void StoreInCache(const ExpectedBundle& bundle, const std::vector<std::uint8_t>&
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        engine::Log::Warning(fmt::format("{}cannot keep bundle {} in the cache: {}", LogPrefix, bundle.name,
-                                         error.message()));
+        engine::Log::Warning(
+            fmt::format("{}cannot keep bundle {} in the cache: {}", LogPrefix, bundle.name, error.message()));
     }
 }
 
@@ -200,21 +215,26 @@ Task<Fetched> FetchBundle(ExpectedBundle bundle, std::string address) {
     if (!IsRemote(address)) {
         Fetched fetched;
         if (auto error = ReadFile(LocalPath(address), fetched.bytes))
-            co_return Fetched{{}, fmt::format("cannot read bundle {} at {}: {}", bundle.name, address, *error)};
+            co_return Fetched{{},
+                              fmt::format("cannot read bundle {} at {}: {}", bundle.name, address, *error)};
         if (auto error = Verify(bundle, fetched.bytes))
-            co_return Fetched{{}, fmt::format("bundle {} at {} is not the catalog's: {}", bundle.name, address, *error)};
+            co_return Fetched{
+                {}, fmt::format("bundle {} at {} is not the catalog's: {}", bundle.name, address, *error)};
         co_return fetched;
     }
-    if (auto cached = ReadCached(bundle)) co_return Fetched{std::move(*cached), std::nullopt};
+    if (auto cached = ReadCached(bundle))
+        co_return Fetched{std::move(*cached), std::nullopt};
     auto request = net::HttpRequest::Get(address, RequestTimeout());
     co_await *request;
     if (request->result != net::HttpResult::Success)
-        co_return Fetched{{}, fmt::format("cannot download bundle {} from {}: {}", bundle.name, address, request->error)};
+        co_return Fetched{
+            {}, fmt::format("cannot download bundle {} from {}: {}", bundle.name, address, request->error)};
     const auto body = request->Bytes();
     Fetched fetched{std::vector<std::uint8_t>(body.begin(), body.end()), std::nullopt};
     request.reset();
     if (auto error = Verify(bundle, fetched.bytes))
-        co_return Fetched{{}, fmt::format("bundle {} from {} is not the catalog's: {}", bundle.name, address, *error)};
+        co_return Fetched{
+            {}, fmt::format("bundle {} from {} is not the catalog's: {}", bundle.name, address, *error)};
     StoreInCache(bundle, fetched.bytes);
     co_return fetched;
 }
@@ -288,7 +308,8 @@ Task<> RunTextAssetLoad(std::shared_ptr<detail::OperationState<TextAsset>> state
             state->Fail(*fetched.error);
             co_return;
         }
-        if (i == 0) ownBundle = std::move(fetched.bytes);
+        if (i == 0)
+            ownBundle = std::move(fetched.bytes);
     }
     const std::string bundleName(entry->bundles.front().name);
     auto opened = ContentBundle::Open(std::move(ownBundle));
@@ -315,25 +336,30 @@ std::optional<std::string> CleanCache() {
     }
     std::error_code error;
     const fs::path folder = CacheFolder();
-    if (!fs::exists(folder, error)) return error ? std::optional(error.message()) : std::nullopt;
+    if (!fs::exists(folder, error))
+        return error ? std::optional(error.message()) : std::nullopt;
     for (fs::directory_iterator names(folder, error), end; !error && names != end; names.increment(error)) {
         const fs::path nameFolder = names->path();
         const std::string name = nameFolder.filename().string();
         if (!names->is_directory(error)) {
-            if (!error) fs::remove(nameFolder, error);
+            if (!error)
+                fs::remove(nameFolder, error);
             continue;
         }
         bool empty = true;
-        for (fs::directory_iterator files(nameFolder, error); !error && files != end; files.increment(error)) {
+        for (fs::directory_iterator files(nameFolder, error); !error && files != end;
+             files.increment(error)) {
             if (kept.contains(std::pair(name, files->path().filename().string()))) {
                 empty = false;
                 continue;
             }
             fs::remove_all(files->path(), error);
         }
-        if (!error && empty) fs::remove(nameFolder, error);
+        if (!error && empty)
+            fs::remove(nameFolder, error);
     }
-    if (error) return error.message();
+    if (error)
+        return error.message();
     return std::nullopt;
 }
 
@@ -352,16 +378,19 @@ OperationHandle<bool> ContentSystem::InitializeAsync() {
     std::error_code error;
     fs::create_directories(CacheFolder(), error);
     if (error)
-        state->Fail(fmt::format("cannot prepare the bundle cache {}: {}", CacheFolder().string(), error.message()));
+        state->Fail(
+            fmt::format("cannot prepare the bundle cache {}: {}", CacheFolder().string(), error.message()));
     else
         state->Succeed(true);
     return handle;
 }
 
-void ContentSystem::SetInternalIdTransform(InternalIdTransform transform) { Current().transform = std::move(transform); }
+void ContentSystem::SetInternalIdTransform(InternalIdTransform transform) {
+    Current().transform = std::move(transform);
+}
 
-OperationHandle<std::shared_ptr<const ResourceLocator>> ContentSystem::LoadContentCatalogAsync(std::string address,
-                                                                                               bool autoReleaseHandle) {
+OperationHandle<std::shared_ptr<const ResourceLocator>> ContentSystem::LoadContentCatalogAsync(
+    std::string address, bool autoReleaseHandle) {
     auto state = NewState<LocatorPointer>(autoReleaseHandle);
     OperationHandle<LocatorPointer> handle(state);
     engine::Engine::StartTask(RunCatalogLoad(state, std::move(address)));
@@ -385,7 +414,9 @@ OperationHandle<bool> ContentSystem::CleanBundleCacheAsync() {
     return handle;
 }
 
-std::vector<std::shared_ptr<const ResourceLocator>> ContentSystem::ResourceLocators() { return Current().locators; }
+std::vector<std::shared_ptr<const ResourceLocator>> ContentSystem::ResourceLocators() {
+    return Current().locators;
+}
 
 void ContentSystem::ResetForTests() {
     Current().transform = nullptr;

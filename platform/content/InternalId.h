@@ -17,7 +17,8 @@ public:
 
     InternalId(const InternalId& other) { *this = other; }
     InternalId& operator=(const InternalId& other) {
-        if (this == &other) return *this;
+        if (this == &other)
+            return *this;
         _isOwned = other._isOwned;
         _owned = other._owned;
         _view = _isOwned ? std::string_view(_owned) : other._view;
@@ -25,7 +26,8 @@ public:
     }
     InternalId(InternalId&& other) noexcept { *this = std::move(other); }
     InternalId& operator=(InternalId&& other) noexcept {
-        if (this == &other) return *this;
+        if (this == &other)
+            return *this;
         _isOwned = other._isOwned;
         _owned = std::move(other._owned);
         _view = _isOwned ? std::string_view(_owned) : other._view;

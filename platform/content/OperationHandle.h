@@ -53,7 +53,8 @@ protected:
             waiter->waiting = false;
             waiter->handle.resume();
         }
-        if (autoRelease) Release();
+        if (autoRelease)
+            Release();
     }
 
 private:
@@ -109,7 +110,8 @@ public:
     const std::optional<std::string>& Error() const { return _state ? _state->error : NoError(); }
     const T& Result() const { return _state ? _state->result : Empty(); }
     void Release() const {
-        if (_state) _state->Release();
+        if (_state)
+            _state->Release();
     }
 
     Awaiter operator co_await() const { return Awaiter(*this); }
@@ -118,7 +120,8 @@ public:
     public:
         explicit Awaiter(OperationHandle handle) : _handle(std::move(handle)) {}
         ~Awaiter() {
-            if (_waiter.waiting) _handle._state->Remove(_waiter);
+            if (_waiter.waiting)
+                _handle._state->Remove(_waiter);
         }
         Awaiter(const Awaiter&) = delete;
         Awaiter& operator=(const Awaiter&) = delete;

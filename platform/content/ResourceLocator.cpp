@@ -28,20 +28,26 @@ private:
 
 }  // namespace
 
-std::size_t ResourceLocator::KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+std::size_t ResourceLocator::KeyHash(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
 
 std::optional<std::uint32_t> ResourceLocator::FindKey(std::string_view key) const {
-    if (_keyTable.empty()) return std::nullopt;
+    if (_keyTable.empty())
+        return std::nullopt;
     const std::size_t mask = _keyTable.size() - 1;
     for (std::size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t entry = _keyTable[slot];
-        if (entry == 0) return std::nullopt;
-        if (Text(_keys[entry - 1]) == key) return entry - 1;
+        if (entry == 0)
+            return std::nullopt;
+        if (Text(_keys[entry - 1]) == key)
+            return entry - 1;
     }
 }
 
 bool ResourceLocator::HasType(const Asset& asset, std::optional<std::string_view> type) const {
-    if (!type) return true;
+    if (!type)
+        return true;
     return asset.type != NoType && Text(_typeNames[asset.type]) == *type;
 }
 
@@ -62,7 +68,8 @@ ResourceLocation ResourceLocator::AssetLocation(const Asset& asset) const {
     ResourceLocation location;
     location.internalId = Text(asset.name);
     location.primaryKey = Text(asset.key);
-    if (asset.type != NoType) location.resourceType = Text(_typeNames[asset.type]);
+    if (asset.type != NoType)
+        location.resourceType = Text(_typeNames[asset.type]);
     location.dependencies.reserve(1 + asset.dependencyCount);
     DependencyDigest digest;
     auto add = [&](std::uint32_t bundle) {
@@ -71,7 +78,8 @@ ResourceLocation ResourceLocator::AssetLocation(const Asset& asset) const {
         digest.Add(Text(_bundles[bundle].hash));
     };
     add(asset.bundle);
-    for (std::uint32_t i = 0; i < asset.dependencyCount; ++i) add(_dependencies[asset.dependenciesBegin + i]);
+    for (std::uint32_t i = 0; i < asset.dependencyCount; ++i)
+        add(_dependencies[asset.dependenciesBegin + i]);
     location.dependencyHashCode = digest.Value();
     return location;
 }
@@ -79,23 +87,28 @@ ResourceLocation ResourceLocator::AssetLocation(const Asset& asset) const {
 std::optional<std::vector<ResourceLocation>> ResourceLocator::Locate(
     std::string_view key, std::optional<std::string_view> resourceType) const {
     const auto index = FindKey(key);
-    if (!index) return std::nullopt;
+    if (!index)
+        return std::nullopt;
     std::vector<ResourceLocation> locations;
     for (std::uint32_t i = _keyAssetsBegin[*index]; i < _keyAssetsBegin[*index + 1]; ++i) {
         const Asset& asset = _assets[_keyAssets[i]];
-        if (HasType(asset, resourceType)) locations.push_back(AssetLocation(asset));
+        if (HasType(asset, resourceType))
+            locations.push_back(AssetLocation(asset));
     }
-    if (locations.empty()) return std::nullopt;
+    if (locations.empty())
+        return std::nullopt;
     return locations;
 }
 
 std::optional<ResourceLocator::AssetEntry> ResourceLocator::FindAsset(
     std::string_view key, std::optional<std::string_view> resourceType) const {
     const auto index = FindKey(key);
-    if (!index) return std::nullopt;
+    if (!index)
+        return std::nullopt;
     for (std::uint32_t i = _keyAssetsBegin[*index]; i < _keyAssetsBegin[*index + 1]; ++i) {
         const Asset& asset = _assets[_keyAssets[i]];
-        if (!HasType(asset, resourceType)) continue;
+        if (!HasType(asset, resourceType))
+            continue;
         AssetEntry entry{AssetLocation(asset), Text(asset.name), {}};
         entry.bundles.push_back(BundleAt(asset.bundle));
         for (std::uint32_t d = 0; d < asset.dependencyCount; ++d)

@@ -85,7 +85,9 @@ private:
         std::uint32_t dependencyCount = 0;
     };
 
-    std::string_view Text(Span span) const { return std::string_view(_pool).substr(span.offset, span.length); }
+    std::string_view Text(Span span) const {
+        return std::string_view(_pool).substr(span.offset, span.length);
+    }
     static std::size_t KeyHash(std::string_view key);
     std::optional<std::uint32_t> FindKey(std::string_view key) const;
     // Whether the asset has the type, or any type is asked for.

@@ -14,9 +14,7 @@ struct TextAsset {
     std::vector<std::uint8_t> bytes;
 
     // The bytes as text (UTF-8 by convention, not checked).
-    std::string_view Text() const {
-        return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-    }
+    std::string_view Text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
 
 }  // namespace platform::content

@@ -73,7 +73,8 @@ void WriteAll(int fd, const char* text, std::size_t size) {
     while (size > 0) {
         ssize_t written = write(fd, text, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
         text += written;
@@ -81,7 +82,9 @@ void WriteAll(int fd, const char* text, std::size_t size) {
     }
 }
 
-void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+void WriteText(int fd, const char* text) {
+    WriteAll(fd, text, std::strlen(text));
+}
 
 void WriteNumber(int fd, int value) {
     char digits[16];
@@ -91,24 +94,33 @@ void WriteNumber(int fd, int value) {
         digits[length++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) WriteText(fd, "-");
-    while (length > 0) WriteAll(fd, &digits[--length], 1);
+    if (value < 0)
+        WriteText(fd, "-");
+    while (length > 0)
+        WriteAll(fd, &digits[--length], 1);
 }
 
 const char* SignalName(int signal) {
     switch (signal) {
-        case SIGSEGV: return "SIGSEGV";
-        case SIGABRT: return "SIGABRT";
-        case SIGBUS: return "SIGBUS";
-        case SIGFPE: return "SIGFPE";
-        case SIGILL: return "SIGILL";
-        default: return "signal";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGABRT:
+            return "SIGABRT";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        default:
+            return "signal";
     }
 }
 
 void WriteReport(int signal) {
     int fd = open(handlerState.reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     WriteText(fd, "crash report\napplication id: ");
     WriteText(fd, handlerState.appId);
     WriteText(fd, "\nsignal: ");
@@ -127,7 +139,8 @@ void WriteReport(int signal) {
 void OnFatalSignal(int signal) {
     int savedErrno = errno;
     // A second crash while a report is being written does not write another.
-    if (!handlerState.reporting.exchange(true)) WriteReport(signal);
+    if (!handlerState.reporting.exchange(true))
+        WriteReport(signal);
     errno = savedErrno;
     // With the default action back, the process ends as it would have: at once
     // for a raised signal (pending until this handler returns), or when the
@@ -144,7 +157,8 @@ void SetErrorText(std::string_view prefix, std::string_view detail) {
     std::size_t size = 0;
     for (std::string_view part : {prefix, detail})
         for (char c : part)
-            if (size + 1 < sizeof text) text[size++] = c;
+            if (size + 1 < sizeof text)
+                text[size++] = c;
     text[size] = '\0';
     std::memcpy(handlerState.errorText, text, size + 1);
     handlerState.hasErrorText = true;
@@ -172,11 +186,13 @@ void SetErrorText(std::string_view prefix, std::string_view detail) {
 
 void InstallAlternateStack(ClientState& client) {
     stack_t current = {};
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
     stack_t stack = {};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
-    if (sigaltstack(&stack, nullptr) == 0) client.installedAlternateStack = true;
+    if (sigaltstack(&stack, nullptr) == 0)
+        client.installedAlternateStack = true;
 }
 
 }  // namespace
@@ -203,7 +219,8 @@ void CrashReport::EnableUncaughtErrorCapture() {
     // The unwinder loads on its first use, which allocates: not in a handler.
     void* frames[1];
     backtrace(frames, 1);
-    if (!client.captureEnabled) InstallAlternateStack(client);
+    if (!client.captureEnabled)
+        InstallAlternateStack(client);
 
     struct sigaction action = {};
     action.sa_handler = OnFatalSignal;
@@ -212,13 +229,18 @@ void CrashReport::EnableUncaughtErrorCapture() {
     for (std::size_t i = 0; i < FatalSignals.size(); ++i)
         sigaction(FatalSignals[i], &action, client.captureEnabled ? nullptr : &client.previousActions[i]);
     std::terminate_handler previous = std::set_terminate(OnTerminate);
-    if (!client.captureEnabled) client.previousTerminate = previous;
+    if (!client.captureEnabled)
+        client.previousTerminate = previous;
     client.captureEnabled = true;
 }
 
-bool CrashReport::IsCaptureEnabled() { return Client().captureEnabled; }
+bool CrashReport::IsCaptureEnabled() {
+    return Client().captureEnabled;
+}
 
-const std::string& CrashReport::AppId() { return Client().appId; }
+const std::string& CrashReport::AppId() {
+    return Client().appId;
+}
 
 std::string CrashReport::ReportPath() {
     return Client().captureEnabled ? std::string(handlerState.reportPath) : std::string();

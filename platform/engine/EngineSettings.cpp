@@ -4,18 +4,23 @@ namespace platform::engine {
 
 std::string ToString(RuntimePlatform platform) {
     switch (platform) {
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "iOS";
-        case RuntimePlatform::WebGLPlayer: return "WebGL";
-        case RuntimePlatform::LinuxPlayer: return "Linux";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "iOS";
+        case RuntimePlatform::WebGLPlayer:
+            return "WebGL";
+        case RuntimePlatform::LinuxPlayer:
+            return "Linux";
     }
     return "Linux";
 }
 
 std::optional<RuntimePlatform> ParseRuntimePlatform(const std::string& text) {
-    for (auto platform : {RuntimePlatform::Android, RuntimePlatform::IPhonePlayer, RuntimePlatform::WebGLPlayer,
-                          RuntimePlatform::LinuxPlayer})
-        if (ToString(platform) == text) return platform;
+    for (auto platform : {RuntimePlatform::Android, RuntimePlatform::IPhonePlayer,
+                          RuntimePlatform::WebGLPlayer, RuntimePlatform::LinuxPlayer})
+        if (ToString(platform) == text)
+            return platform;
     return std::nullopt;
 }
 
@@ -24,6 +29,8 @@ EngineSettings& EngineSettings::Current() {
     return settings;
 }
 
-void EngineSettings::ResetForTests() { Current() = EngineSettings{}; }
+void EngineSettings::ResetForTests() {
+    Current() = EngineSettings{};
+}
 
 }  // namespace platform::engine

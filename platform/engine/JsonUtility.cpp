@@ -8,25 +8,36 @@ namespace platform::engine::detail {
 
 namespace {
 
-bool IsJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsJsonWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view KindOf(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "a bool";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::object: return "an object";
-        case nlohmann::json::value_t::binary: return "binary data";
-        case nlohmann::json::value_t::discarded: return "nothing";
-        default: return "a number";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "a bool";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::binary:
+            return "binary data";
+        case nlohmann::json::value_t::discarded:
+            return "nothing";
+        default:
+            return "a number";
     }
 }
 
 }  // namespace
 
 nlohmann::json ParseJson(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), IsJsonWhiteSpace)) return nullptr;
+    if (std::all_of(text.begin(), text.end(), IsJsonWhiteSpace))
+        return nullptr;
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& error) {

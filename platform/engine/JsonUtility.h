@@ -35,7 +35,9 @@ constexpr JsonField<Record, Value> MakeJsonField(const char* name, Value Record:
 
 // A record whose fields are declared with ENGINE_JSON_FIELDS.
 template <class T>
-concept JsonRecord = requires { JsonFieldsOf(std::type_identity<T>{}); };
+concept JsonRecord = requires {
+    JsonFieldsOf(std::type_identity<T>{});
+};
 
 // The engine's JSON mapper: a strict field mapper between records and JSON objects. Any thread; no
 // shared state.
@@ -78,7 +80,8 @@ struct JsonValue;
 template <>
 struct JsonValue<bool> {
     static void Read(const nlohmann::json& json, const std::string& path, bool& value) {
-        if (!json.is_boolean()) RaiseWrongShape(path, "true or false", json);
+        if (!json.is_boolean())
+            RaiseWrongShape(path, "true or false", json);
         value = json.get<bool>();
     }
     static nlohmann::ordered_json Write(bool value) { return value; }
@@ -87,7 +90,8 @@ struct JsonValue<bool> {
 template <>
 struct JsonValue<std::string> {
     static void Read(const nlohmann::json& json, const std::string& path, std::string& value) {
-        if (!json.is_string()) RaiseWrongShape(path, "a string", json);
+        if (!json.is_string())
+            RaiseWrongShape(path, "a string", json);
         value = json.get_ref<const std::string&>();
     }
     static nlohmann::ordered_json Write(const std::string& value) { return value; }
@@ -111,7 +115,8 @@ struct JsonValue<std::optional<T>> {
 template <class T>
 struct JsonValue<std::vector<T>> {
     static void Read(const nlohmann::json& json, const std::string& path, std::vector<T>& value) {
-        if (!json.is_array()) RaiseWrongShape(path, "an array", json);
+        if (!json.is_array())
+            RaiseWrongShape(path, "an array", json);
         std::vector<T> elements(json.size());
         for (std::size_t i = 0; i < elements.size(); ++i)
             JsonValue<T>::Read(json[i], ElementPath(path, i), elements[i]);
@@ -119,7 +124,8 @@ struct JsonValue<std::vector<T>> {
     }
     static nlohmann::ordered_json Write(const std::vector<T>& value) {
         auto array = nlohmann::ordered_json::array();
-        for (const auto& element : value) array.push_back(JsonValue<T>::Write(element));
+        for (const auto& element : value)
+            array.push_back(JsonValue<T>::Write(element));
         return array;
     }
 };
@@ -132,7 +138,8 @@ inline constexpr bool IsOptional<std::optional<T>> = true;
 template <JsonRecord T>
 struct JsonValue<T> {
     static void Read(const nlohmann::json& json, const std::string& path, T& record) {
-        if (!json.is_object()) RaiseWrongShape(path, "an object", json);
+        if (!json.is_object())
+            RaiseWrongShape(path, "an object", json);
         std::apply([&](const auto&... field) { (ReadField(json, path, record, field), ...); },
                    JsonFieldsOf(std::type_identity<T>{}));
     }
@@ -148,7 +155,8 @@ private:
     static void ReadField(const nlohmann::json& json, const std::string& path, T& record,
                           const JsonField<T, Value>& field) {
         auto member = json.find(field.name);
-        if (member == json.end()) return;
+        if (member == json.end())
+            return;
         JsonValue<Value>::Read(*member, FieldPath(path, field.name), record.*field.member);
     }
     template <class Value>
@@ -156,7 +164,8 @@ private:
                            const JsonField<T, Value>& field) {
         const Value& value = record.*field.member;
         if constexpr (IsOptional<Value>) {
-            if (!value) return;
+            if (!value)
+                return;
         }
         object[field.name] = JsonValue<Value>::Write(value);
     }
@@ -167,7 +176,8 @@ private:
 template <JsonRecord T>
 std::optional<T> JsonUtility::FromJson(std::string_view text) {
     auto json = detail::ParseJson(text);
-    if (json.is_null()) return std::nullopt;
+    if (json.is_null())
+        return std::nullopt;
     T record{};
     detail::JsonValue<T>::Read(json, "", record);
     return record;
@@ -183,9 +193,9 @@ std::string JsonUtility::ToJson(const T& record) {
 // Declares the JSON fields of a record, by the names of its public members, in declaration order. Write it
 // after the record, in the record's namespace:
 //     ENGINE_JSON_FIELDS(GameSwitchConfig, enableBugly)
-#define ENGINE_JSON_FIELDS(Type, ...)                                                         \
-    constexpr auto JsonFieldsOf(std::type_identity<Type>) {                                   \
-        using JsonRecordType = Type;                                                          \
+#define ENGINE_JSON_FIELDS(Type, ...)                                                          \
+    constexpr auto JsonFieldsOf(std::type_identity<Type>) {                                    \
+        using JsonRecordType = Type;                                                           \
         return std::tuple{ENGINE_JSON_DETAIL_FOR_EACH(ENGINE_JSON_DETAIL_FIELD, __VA_ARGS__)}; \
     }
 

@@ -12,9 +12,12 @@ namespace {
 
 spdlog::level::level_enum ToSpdlog(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -36,16 +39,26 @@ LogSinks::LogSinks()
     _logger->flush_on(spdlog::level::info);
 }
 
-void LogSinks::Add(const spdlog::sink_ptr& sink) { _all->add_sink(sink); }
-void LogSinks::Remove(const spdlog::sink_ptr& sink) { _all->remove_sink(sink); }
+void LogSinks::Add(const spdlog::sink_ptr& sink) {
+    _all->add_sink(sink);
+}
+void LogSinks::Remove(const spdlog::sink_ptr& sink) {
+    _all->remove_sink(sink);
+}
 
 void LogSinks::SetConsoleEnabled(bool enabled) {
     _console->set_level(enabled ? spdlog::level::trace : spdlog::level::off);
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     try {
@@ -55,6 +68,8 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
-void Log::SetConsoleEnabled(bool enabled) { LogSinks::Instance().SetConsoleEnabled(enabled); }
+void Log::SetConsoleEnabled(bool enabled) {
+    LogSinks::Instance().SetConsoleEnabled(enabled);
+}
 
 }  // namespace platform::engine

@@ -30,37 +30,49 @@ private:
     std::vector<LogLine> _lines;
 };
 
-LogCapture::LogCapture() : _sink(std::make_shared<Sink>()) { LogSinks::Instance().Add(_sink); }
+LogCapture::LogCapture() : _sink(std::make_shared<Sink>()) {
+    LogSinks::Instance().Add(_sink);
+}
 
-LogCapture::~LogCapture() { LogSinks::Instance().Remove(_sink); }
+LogCapture::~LogCapture() {
+    LogSinks::Instance().Remove(_sink);
+}
 
-std::vector<LogLine> LogCapture::Lines() const { return _sink->Lines(); }
+std::vector<LogLine> LogCapture::Lines() const {
+    return _sink->Lines();
+}
 
 std::vector<std::string> LogCapture::Texts() const {
     std::vector<std::string> texts;
-    for (auto& line : _sink->Lines()) texts.push_back(line.text);
+    for (auto& line : _sink->Lines())
+        texts.push_back(line.text);
     return texts;
 }
 
 std::vector<std::string> LogCapture::Texts(LogLevel level) const {
     std::vector<std::string> texts;
     for (auto& line : _sink->Lines())
-        if (line.level == level) texts.push_back(line.text);
+        if (line.level == level)
+            texts.push_back(line.text);
     return texts;
 }
 
 bool LogCapture::Contains(std::string_view text) const {
     for (auto& line : _sink->Lines())
-        if (line.text == text) return true;
+        if (line.text == text)
+            return true;
     return false;
 }
 
 bool LogCapture::ContainsPrefix(std::string_view prefix) const {
     for (auto& line : _sink->Lines())
-        if (std::string_view(line.text).starts_with(prefix)) return true;
+        if (std::string_view(line.text).starts_with(prefix))
+            return true;
     return false;
 }
 
-void LogCapture::Clear() { _sink->Clear(); }
+void LogCapture::Clear() {
+    _sink->Clear();
+}
 
 }  // namespace platform::engine

@@ -11,11 +11,14 @@ namespace platform::engine {
 namespace {
 
 bool IsInsideFolder(std::string_view name) {
-    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        return false;
     std::filesystem::path relative(name);
-    if (relative.is_absolute()) return false;
+    if (relative.is_absolute())
+        return false;
     for (auto& part : relative)
-        if (part == "..") return false;
+        if (part == "..")
+            return false;
     return true;
 }
 
@@ -27,24 +30,29 @@ bool IsRegularFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::filesystem::path> Resources::Find(std::string_view name) {
-    if (!IsInsideFolder(name)) return std::nullopt;
+    if (!IsInsideFolder(name))
+        return std::nullopt;
     auto base = EngineSettings::Current().resourcesFolder / std::filesystem::path(name);
     for (const char* extension : {".json", ".txt", ".bytes", ""}) {
         auto candidate = base;
         candidate += extension;
-        if (IsRegularFile(candidate)) return candidate;
+        if (IsRegularFile(candidate))
+            return candidate;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view name) {
     auto path = Find(name);
-    if (!path) return std::nullopt;
+    if (!path)
+        return std::nullopt;
     std::ifstream file(*path, std::ios::binary);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     std::ostringstream text;
     text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
+    if (file.bad())
+        return std::nullopt;
     return std::move(text).str();
 }
 

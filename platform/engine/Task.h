@@ -117,7 +117,8 @@ public:
 template <class Awaiter>
 bool TrackedAwaiter<Awaiter>::await_ready() {
     // A cancelled chain suspends at every await, even of a ready awaitable.
-    if (promise._root && promise._root->cancelled) return false;
+    if (promise._root && promise._root->cancelled)
+        return false;
     return awaiter.await_ready();
 }
 

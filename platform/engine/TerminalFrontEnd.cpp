@@ -148,9 +148,7 @@ private:
         Prompt();
     }
 
-    void Prompt() {
-        _output << "Choose 1-" << _shown.buttons.size() << ": " << std::flush;
-    }
+    void Prompt() { _output << "Choose 1-" << _shown.buttons.size() << ": " << std::flush; }
 
     std::ostream& _output;
     std::function<void()> _onEndOfInput;

@@ -29,7 +29,8 @@ public:
     float GetPixelsPerUnit() const { return _pixelsPerUnit; }
 
 private:
-    Sprite(std::shared_ptr<const Texture> texture, engine::Rect rect, engine::Vector2 pivot, float pixelsPerUnit)
+    Sprite(std::shared_ptr<const Texture> texture, engine::Rect rect, engine::Vector2 pivot,
+           float pixelsPerUnit)
         : _texture(std::move(texture)), _rect(rect), _pivot(pivot), _pixelsPerUnit(pixelsPerUnit) {}
 
     std::shared_ptr<const Texture> _texture;

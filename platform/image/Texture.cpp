@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 
 // Only the two formats pictures come in: fewer decoders for bytes from the network.
@@ -33,7 +33,8 @@ void AppendBytes(void* context, void* data, int size) {
 
 bool IsPng(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return bytes.size() >= sizeof Signature && std::equal(std::begin(Signature), std::end(Signature), bytes.begin());
+    return bytes.size() >= sizeof Signature &&
+           std::equal(std::begin(Signature), std::end(Signature), bytes.begin());
 }
 
 // The PNG decoder makes room for a chunk's declared length before it reads the
@@ -44,8 +45,10 @@ bool PngChunksFit(std::span<const std::uint8_t> bytes) {
     while (at + 12 <= bytes.size()) {
         const std::size_t length = (std::size_t(bytes[at]) << 24) | (std::size_t(bytes[at + 1]) << 16) |
                                    (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
-        if (length > bytes.size() - at - 12) return false;
-        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND")) return true;
+        if (length > bytes.size() - at - 12)
+            return false;
+        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND"))
+            return true;
         at += 12 + length;
     }
     return true;
@@ -69,9 +72,11 @@ bool JpegHuffmanTablesFit(std::span<const std::uint8_t> bytes) {
             at += 2;
             continue;
         }
-        if (marker == 0xD9 || at + 4 > bytes.size()) return true;
+        if (marker == 0xD9 || at + 4 > bytes.size())
+            return true;
         const std::size_t length = (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
-        if (length < 2) return true;
+        if (length < 2)
+            return true;
         if (marker == 0xC4) {
             // The decoder reads each table whole, past the segment's declared end if need be (zeros past
             // the end of the file), until the declared length is used up.
@@ -79,8 +84,10 @@ bool JpegHuffmanTablesFit(std::span<const std::uint8_t> bytes) {
             at += 4;
             while (remaining > 0) {
                 std::size_t codes = 0;
-                for (std::size_t i = at + 1; i <= at + 16 && i < bytes.size(); ++i) codes += bytes[i];
-                if (codes > 256) return false;
+                for (std::size_t i = at + 1; i <= at + 16 && i < bytes.size(); ++i)
+                    codes += bytes[i];
+                if (codes > 256)
+                    return false;
                 at += 17 + codes;
                 remaining -= long(17 + codes);
             }
@@ -88,8 +95,8 @@ bool JpegHuffmanTablesFit(std::span<const std::uint8_t> bytes) {
         }
         at = std::min(at + 2 + length, bytes.size());
         if (marker == 0xDA)
-            while (at + 1 < bytes.size() &&
-                   !(bytes[at] == 0xFF && bytes[at + 1] != 0x00 && (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
+            while (at + 1 < bytes.size() && !(bytes[at] == 0xFF && bytes[at + 1] != 0x00 &&
+                                              (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
                 ++at;
     }
     return true;
@@ -98,24 +105,30 @@ bool JpegHuffmanTablesFit(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::optional<Texture> Texture::Decode(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
-    if (IsPng(bytes) ? !PngChunksFit(bytes) : !JpegHuffmanTablesFit(bytes)) return std::nullopt;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile) ||
+    if (IsPng(bytes) ? !PngChunksFit(bytes) : !JpegHuffmanTablesFit(bytes))
+        return std::nullopt;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                               &channelsInFile) ||
         static_cast<long long>(width) * height > MaxPixels)
         return std::nullopt;
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile, Channels),
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile,
+                              Channels),
         &stbi_image_free);
-    if (!decoded || width <= 0 || height <= 0) return std::nullopt;
+    if (!decoded || width <= 0 || height <= 0)
+        return std::nullopt;
     auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * Channels;
     return Texture{width, height, std::vector<std::uint8_t>(decoded.get(), decoded.get() + size)};
 }
 
 std::optional<std::vector<std::uint8_t>> Texture::EncodeToPng() const {
-    if (width <= 0 || height <= 0 || width > INT_MAX / Channels) return std::nullopt;
+    if (width <= 0 || height <= 0 || width > INT_MAX / Channels)
+        return std::nullopt;
     if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * Channels)
         return std::nullopt;
     std::vector<std::uint8_t> png;

@@ -79,7 +79,8 @@ FoundMethod FindMethod(JNIEnv* env, jclass type, bool isStatic, const std::strin
 jvalue ToJava(JNIEnv* env, const std::any& arg, const std::string& parameterType, std::size_t index) {
     jvalue value{};
     auto mismatch = [&] {
-        return JavaError("argument " + std::to_string(index) + " does not fit the parameter type " + parameterType);
+        return JavaError("argument " + std::to_string(index) + " does not fit the parameter type " +
+                         parameterType);
     };
     if (parameterType == "int") {
         if (auto* number = std::any_cast<int>(&arg))
@@ -159,9 +160,11 @@ void JavaClass::Release() {
 
 namespace detail {
 
-std::any Invoke(jobject target, bool isStatic, const std::string& method, const JavaArguments& args, char kind) {
+std::any Invoke(jobject target, bool isStatic, const std::string& method, const JavaArguments& args,
+                char kind) {
     if (!target)
-        throw JavaError("no Java " + std::string(isStatic ? "class" : "object") + " to call " + method + " on");
+        throw JavaError("no Java " + std::string(isStatic ? "class" : "object") + " to call " + method +
+                        " on");
     JNIEnv* env = JavaVm::Env();
     LocalFrame frame(env);
     auto type = isStatic ? static_cast<jclass>(target) : env->GetObjectClass(target);

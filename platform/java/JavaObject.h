@@ -68,7 +68,8 @@ namespace detail {
 // Calls `method` (static when `isStatic`, on the class `target` then) and gives
 // the result converted to `kind`: 'V' nothing, 'I' int, 'Z' bool, 'S' string,
 // 'O' object.
-std::any Invoke(jobject target, bool isStatic, const std::string& method, const JavaArguments& args, char kind);
+std::any Invoke(jobject target, bool isStatic, const std::string& method, const JavaArguments& args,
+                char kind);
 }  // namespace detail
 
 template <class R>

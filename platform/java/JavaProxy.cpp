@@ -25,7 +25,8 @@ std::any FromJava(JNIEnv* env, jobject value) {
     if (env->IsInstanceOf(value, integerClass))
         return static_cast<int>(env->CallIntMethod(value, env->GetMethodID(integerClass, "intValue", "()I")));
     if (env->IsInstanceOf(value, booleanClass))
-        return env->CallBooleanMethod(value, env->GetMethodID(booleanClass, "booleanValue", "()Z")) == JNI_TRUE;
+        return env->CallBooleanMethod(value, env->GetMethodID(booleanClass, "booleanValue", "()Z")) ==
+               JNI_TRUE;
     if (env->IsInstanceOf(value, stringClass))
         return JavaVm::ToString(env, static_cast<jstring>(value));
     return JavaObject(env, value);
@@ -119,7 +120,8 @@ JavaObject JavaProxy::GetJavaObject() {
             handle = static_cast<jlong>(Proxies().size());
         }
         jclass handlerClass = env->FindClass("platform/java/NativeInvocationHandler");
-        jobject handler = env->NewObject(handlerClass, env->GetMethodID(handlerClass, "<init>", "(J)V"), handle);
+        jobject handler =
+            env->NewObject(handlerClass, env->GetMethodID(handlerClass, "<init>", "(J)V"), handle);
         JavaVm::ThrowIfPending(env);
         jclass classClass = env->FindClass("java/lang/Class");
         jobject loader = env->CallObjectMethod(
@@ -128,9 +130,10 @@ JavaObject JavaProxy::GetJavaObject() {
         jclass proxyClass = env->FindClass("java/lang/reflect/Proxy");
         jobject proxy = env->CallStaticObjectMethod(
             proxyClass,
-            env->GetStaticMethodID(proxyClass, "newProxyInstance",
-                                   "(Ljava/lang/ClassLoader;[Ljava/lang/Class;Ljava/lang/reflect/InvocationHandler;)"
-                                   "Ljava/lang/Object;"),
+            env->GetStaticMethodID(
+                proxyClass, "newProxyInstance",
+                "(Ljava/lang/ClassLoader;[Ljava/lang/Class;Ljava/lang/reflect/InvocationHandler;)"
+                "Ljava/lang/Object;"),
             loader, interfaces, handler);
         JavaVm::ThrowIfPending(env);
         _javaObject = JavaObject(env, proxy);

@@ -118,7 +118,8 @@ std::string JavaVm::ToString(JNIEnv* env, jstring text) {
     std::string utf8;
     for (jsize i = 0; i < length; ++i) {
         char32_t code = chars[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 &&
+            chars[i + 1] < 0xE000)
             code = 0x10000 + ((code - 0xD800) << 10) + (chars[++i] - 0xDC00);
         AppendUtf8(utf8, code);
     }
@@ -150,7 +151,8 @@ jstring JavaVm::NewString(JNIEnv* env, const std::string& text) {
             utf16 += static_cast<char16_t>(code);
         }
     }
-    jstring result = env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
+    jstring result =
+        env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
     ThrowIfPending(env);
     return result;
 }

@@ -18,7 +18,8 @@ constexpr long MaxPooledConnections = 64;
 
 CURLM* CreateMulti() {
     CURLM* multi = curl_multi_init();
-    if (!multi) throw std::runtime_error("curl_multi_init failed");
+    if (!multi)
+        throw std::runtime_error("curl_multi_init failed");
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, MaxPooledConnections);
     return multi;
 }
@@ -32,7 +33,8 @@ HttpClient& HttpClient::Instance() {
 
 void HttpClient::ResetForTests() {
     HttpClient& client = Instance();
-    while (!client._running.empty()) (*client._running.begin())->Dispose();
+    while (!client._running.empty())
+        (*client._running.begin())->Dispose();
     curl_multi_cleanup(client._multi);
     client._multi = CreateMulti();
     client._caBundlePath.reset();
@@ -45,7 +47,8 @@ HttpClient::HttpClient() {
 }
 
 HttpClient::~HttpClient() {
-    while (!_running.empty()) (*_running.begin())->Dispose();
+    while (!_running.empty())
+        (*_running.begin())->Dispose();
     curl_multi_cleanup(_multi);
 }
 
@@ -54,14 +57,18 @@ void HttpClient::Poll(std::chrono::nanoseconds maxWait) {
     // Bounded so that the deadline cannot overflow.
     const auto wait = std::clamp<std::chrono::nanoseconds>(maxWait, {}, std::chrono::hours(24));
     const auto deadline = Clock::now() + wait;
-    if (PerformAndDeliver()) return;
+    if (PerformAndDeliver())
+        return;
     while (!_woken.exchange(false)) {
         const auto remaining = deadline - Clock::now();
-        if (remaining <= Clock::duration::zero()) return;
+        if (remaining <= Clock::duration::zero())
+            return;
         // Rounded up: a wait rounded down to 0 ms would spin until the deadline.
         const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
-        curl_multi_poll(_multi, nullptr, 0, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)), nullptr);
-        if (PerformAndDeliver()) return;
+        curl_multi_poll(_multi, nullptr, 0, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)),
+                        nullptr);
+        if (PerformAndDeliver())
+            return;
     }
 }
 
@@ -70,13 +77,18 @@ void HttpClient::Wake() {
     curl_multi_wakeup(_multi);
 }
 
-bool HttpClient::HasPendingWork() const { return !_running.empty(); }
+bool HttpClient::HasPendingWork() const {
+    return !_running.empty();
+}
 
-void HttpClient::SetCaBundlePath(std::optional<std::filesystem::path> path) { _caBundlePath = std::move(path); }
+void HttpClient::SetCaBundlePath(std::optional<std::filesystem::path> path) {
+    _caBundlePath = std::move(path);
+}
 
 void HttpClient::Start(HttpRequest& request, const std::string& url, double timeoutSeconds) {
     // The frame loop must poll the transfers; an engine reset forgets the driver, so re-register here.
-    if (engine::Engine::GetIoDriver() != this) engine::Engine::SetIoDriver(this);
+    if (engine::Engine::GetIoDriver() != this)
+        engine::Engine::SetIoDriver(this);
     CURL* easy = curl_easy_init();
     if (!easy) {
         request.result = HttpResult::ConnectionError;
@@ -90,7 +102,8 @@ void HttpClient::Start(HttpRequest& request, const std::string& url, double time
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (_caBundlePath) curl_easy_setopt(easy, CURLOPT_CAINFO, _caBundlePath->c_str());
+    if (_caBundlePath)
+        curl_easy_setopt(easy, CURLOPT_CAINFO, _caBundlePath->c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request._errorBuffer.data());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
@@ -121,7 +134,8 @@ bool HttpClient::PerformAndDeliver() {
     // One message at a time: a resumed coroutine may start, dispose or poll
     // requests, which changes the queue.
     while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
+        if (message->msg != CURLMSG_DONE)
+            continue;
         const CURLcode code = message->data.result;
         char* request = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);

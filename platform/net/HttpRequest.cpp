@@ -15,46 +15,80 @@ namespace {
 
 std::string_view ReasonPhrase(long status) {
     switch (status) {
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 402: return "Payment Required";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 406: return "Not Acceptable";
-        case 407: return "Proxy Authentication Required";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 410: return "Gone";
-        case 411: return "Length Required";
-        case 412: return "Precondition Failed";
-        case 413: return "Content Too Large";
-        case 414: return "URI Too Long";
-        case 415: return "Unsupported Media Type";
-        case 416: return "Range Not Satisfiable";
-        case 417: return "Expectation Failed";
-        case 421: return "Misdirected Request";
-        case 422: return "Unprocessable Content";
-        case 426: return "Upgrade Required";
-        case 428: return "Precondition Required";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 451: return "Unavailable For Legal Reasons";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        case 505: return "HTTP Version Not Supported";
-        case 511: return "Network Authentication Required";
-        default: return {};
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 402:
+            return "Payment Required";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 406:
+            return "Not Acceptable";
+        case 407:
+            return "Proxy Authentication Required";
+        case 408:
+            return "Request Timeout";
+        case 409:
+            return "Conflict";
+        case 410:
+            return "Gone";
+        case 411:
+            return "Length Required";
+        case 412:
+            return "Precondition Failed";
+        case 413:
+            return "Content Too Large";
+        case 414:
+            return "URI Too Long";
+        case 415:
+            return "Unsupported Media Type";
+        case 416:
+            return "Range Not Satisfiable";
+        case 417:
+            return "Expectation Failed";
+        case 421:
+            return "Misdirected Request";
+        case 422:
+            return "Unprocessable Content";
+        case 426:
+            return "Upgrade Required";
+        case 428:
+            return "Precondition Required";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 451:
+            return "Unavailable For Legal Reasons";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        case 505:
+            return "HTTP Version Not Supported";
+        case 511:
+            return "Network Authentication Required";
+        default:
+            return {};
     }
 }
 
 std::string ProtocolErrorText(long status) {
     std::string text = "HTTP/1.1 " + std::to_string(status);
     const std::string_view reason = ReasonPhrase(status);
-    if (!reason.empty()) text.append(" ").append(reason);
+    if (!reason.empty())
+        text.append(" ").append(reason);
     return text;
 }
 
@@ -63,8 +97,10 @@ HttpResult FailureKind(CURLcode code) {
         case CURLE_PARTIAL_FILE:
         case CURLE_BAD_CONTENT_ENCODING:
         case CURLE_WRITE_ERROR:
-        case CURLE_READ_ERROR: return HttpResult::DataProcessingError;
-        default: return HttpResult::ConnectionError;
+        case CURLE_READ_ERROR:
+            return HttpResult::DataProcessingError;
+        default:
+            return HttpResult::ConnectionError;
     }
 }
 
@@ -76,11 +112,14 @@ std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, double tim
     return request;
 }
 
-HttpRequest::~HttpRequest() { Dispose(); }
+HttpRequest::~HttpRequest() {
+    Dispose();
+}
 
 void HttpRequest::Dispose() {
     ForgetAwaiter();
-    if (_easy) HttpClient::Instance().Release(*this);
+    if (_easy)
+        HttpClient::Instance().Release(*this);
     std::string().swap(_body);
 }
 
@@ -88,7 +127,9 @@ std::span<const std::uint8_t> HttpRequest::Bytes() const {
     return {reinterpret_cast<const std::uint8_t*>(_body.data()), _body.size()};
 }
 
-HttpRequest::Awaiter HttpRequest::operator co_await() { return Awaiter(*this); }
+HttpRequest::Awaiter HttpRequest::operator co_await() {
+    return Awaiter(*this);
+}
 
 void HttpRequest::Complete(int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
@@ -112,7 +153,8 @@ void HttpRequest::Complete(int curlCode) {
 }
 
 void HttpRequest::ForgetAwaiter() {
-    if (!_awaiter) return;
+    if (!_awaiter)
+        return;
     _awaiter->_waiting = false;
     _awaiter = nullptr;
 }
@@ -128,11 +170,13 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
 }
 
 HttpRequest::Awaiter::~Awaiter() {
-    if (_waiting) _request->_awaiter = nullptr;
+    if (_waiting)
+        _request->_awaiter = nullptr;
 }
 
 void HttpRequest::Awaiter::await_suspend(std::coroutine_handle<> handle) {
-    if (_request->_awaiter) throw std::logic_error("HttpRequest is already awaited by another coroutine");
+    if (_request->_awaiter)
+        throw std::logic_error("HttpRequest is already awaited by another coroutine");
     _handle = handle;
     _waiting = true;
     _request->_awaiter = this;

@@ -25,7 +25,10 @@ public:
     using Invoker = std::function<std::any(const Object& target, const Arguments& args)>;
 
     Method(std::string name, bool isStatic, std::size_t parameterCount, Invoker invoke)
-        : _name(std::move(name)), _isStatic(isStatic), _parameterCount(parameterCount), _invoke(std::move(invoke)) {}
+        : _name(std::move(name)),
+          _isStatic(isStatic),
+          _parameterCount(parameterCount),
+          _invoke(std::move(invoke)) {}
 
     const std::string& Name() const { return _name; }
     bool IsStatic() const { return _isStatic; }
@@ -50,7 +53,8 @@ private:
 // (empty for null). An error raised by the getter passes through unchanged.
 class StaticProperty {
 public:
-    StaticProperty(std::string name, std::function<Object()> get) : _name(std::move(name)), _get(std::move(get)) {}
+    StaticProperty(std::string name, std::function<Object()> get)
+        : _name(std::move(name)), _get(std::move(get)) {}
 
     const std::string& Name() const { return _name; }
     Object GetValue() const { return _get(); }
@@ -81,7 +85,8 @@ P ArgumentAs(const Arguments& args, std::size_t index) {
     }
     if (const P* value = std::any_cast<P>(&arg))
         return *value;
-    throw ReflectionError("argument " + std::to_string(index) + " has the wrong type (" + arg.type().name() + ")");
+    throw ReflectionError("argument " + std::to_string(index) + " has the wrong type (" + arg.type().name() +
+                          ")");
 }
 
 inline void CheckArgumentCount(const Arguments& args, std::size_t expected) {

@@ -33,7 +33,9 @@ public:
     // be made by a factory (e.g. one that finishes set-up after the
     // constructor).
     TypeBuilder& Factory(std::function<std::shared_ptr<T>()> factory) {
-        _type._construct = [factory = std::move(factory)] { return std::static_pointer_cast<void>(factory()); };
+        _type._construct = [factory = std::move(factory)] {
+            return std::static_pointer_cast<void>(factory());
+        };
         return *this;
     }
 
@@ -80,11 +82,10 @@ public:
     // A public static method.
     template <class R, class... A>
     TypeBuilder& StaticMethod(std::string name, R (*function)(A...)) {
-        _type._methods.emplace_back(std::move(name), true, sizeof...(A),
-                                    [function](const Object&, const Arguments& args) {
-                                        return detail::CallWith<R, A...>(args, function,
-                                                                         std::index_sequence_for<A...>{});
-                                    });
+        _type._methods.emplace_back(
+            std::move(name), true, sizeof...(A), [function](const Object&, const Arguments& args) {
+                return detail::CallWith<R, A...>(args, function, std::index_sequence_for<A...>{});
+            });
         return *this;
     }
 
@@ -101,7 +102,10 @@ private:
                 if (!self)
                     throw ReflectionError("the target is not an object of type " + fullName);
                 return detail::CallWith<R, A...>(
-                    args, [&](auto&&... values) -> R { return call(*self, std::forward<decltype(values)>(values)...); },
+                    args,
+                    [&](auto&&... values) -> R {
+                        return call(*self, std::forward<decltype(values)>(values)...);
+                    },
                     std::index_sequence_for<A...>{});
             });
         return *this;

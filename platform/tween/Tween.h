@@ -40,12 +40,11 @@ public:
     // Tweens the transform's local scale from its value now to `to` over
     // `seconds` of game time with the easing curve (0 or less: the target is
     // set in the next frame). A transform that is none gives the empty handle.
-    static Tween ScaleTo(const engine::Ref<engine::RectTransform>& target, engine::Vector3 to,
-                         double seconds, Ease ease);
+    static Tween ScaleTo(const engine::Ref<engine::RectTransform>& target, engine::Vector3 to, double seconds,
+                         Ease ease);
     // Runs `action` once, in the first frame in which `seconds` have passed on
     // the chosen clock.
-    static Tween DelayedCall(double seconds, std::function<void()> action,
-                             TimeMode mode = TimeMode::Scaled);
+    static Tween DelayedCall(double seconds, std::function<void()> action, TimeMode mode = TimeMode::Scaled);
     // Ends every tween running on the transform without completing it. None:
     // nothing happens.
     static void Kill(const engine::Ref<engine::RectTransform>& target);

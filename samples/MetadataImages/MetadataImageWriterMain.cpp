@@ -17,8 +17,10 @@ std::array<std::uint8_t, 16> MvidOf(const std::string& name) {
     std::array<std::uint8_t, 16> mvid{};
     for (int half = 0; half < 2; ++half) {
         std::uint64_t hash = half == 0 ? 14695981039346656037ull : 1099511628211ull * 31;
-        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-        for (int i = 0; i < 8; ++i) mvid[half * 8 + i] = static_cast<std::uint8_t>(hash >> (8 * i));
+        for (unsigned char c : name)
+            hash = (hash ^ c) * 1099511628211ull;
+        for (int i = 0; i < 8; ++i)
+            mvid[half * 8 + i] = static_cast<std::uint8_t>(hash >> (8 * i));
     }
     return mvid;
 }

@@ -21,9 +21,11 @@ class ChildProcess {
 public:
     explicit ChildProcess(std::vector<std::string> arguments) {
         int errorPipe[2];
-        if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        if (pipe2(errorPipe, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
         std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -58,24 +60,30 @@ public:
                 _buffer.erase(0, newline + 1);
                 return line;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
             pollfd readable{_errors, POLLIN, 0};
-            if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+            if (poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+                continue;
             char chunk[4096];
             ssize_t count = read(_errors, chunk, sizeof chunk);
-            if (count <= 0) return std::nullopt;
+            if (count <= 0)
+                return std::nullopt;
             _buffer.append(chunk, static_cast<std::size_t>(count));
         }
     }
     // Lines until one contains `text` (included); none when it never came.
-    std::optional<std::vector<std::string>> ReadUntil(const std::string& text, std::chrono::milliseconds timeout) {
+    std::optional<std::vector<std::string>> ReadUntil(const std::string& text,
+                                                      std::chrono::milliseconds timeout) {
         std::vector<std::string> lines;
         auto end = std::chrono::steady_clock::now() + timeout;
         while (auto line = ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(
                    end - std::chrono::steady_clock::now()))) {
             lines.push_back(*line);
-            if (line->find(text) != std::string::npos) return lines;
+            if (line->find(text) != std::string::npos)
+                return lines;
         }
         return std::nullopt;
     }
@@ -89,7 +97,8 @@ public:
             if (waitpid(_pid, &status, WNOHANG) == _pid) {
                 _status = status;
             } else {
-                if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+                if (std::chrono::steady_clock::now() >= end)
+                    return std::nullopt;
                 usleep(10000);
             }
         }

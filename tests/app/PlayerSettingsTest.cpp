@@ -25,7 +25,8 @@ using platform::engine::RuntimePlatform;
 class ScopedEnvironment {
 public:
     ScopedEnvironment(const char* name, const char* value) : _name(name) {
-        if (const char* old = getenv(name)) _old = old;
+        if (const char* old = getenv(name))
+            _old = old;
         if (value)
             setenv(name, value, 1);
         else
@@ -46,7 +47,8 @@ private:
 std::optional<PlayerSettings> Parse(std::vector<std::string> arguments, int& exitCode) {
     arguments.insert(arguments.begin(), "player");
     std::vector<const char*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+    for (const auto& argument : arguments)
+        argv.push_back(argument.c_str());
     return PlayerSettings::FromCommandLine(static_cast<int>(argv.size()), argv.data(), exitCode);
 }
 
@@ -83,7 +85,8 @@ TEST(PlayerSettingsTest, TheDataFolderFallsBackToHome) {
     for (const auto& entry : cases) {
         ScopedEnvironment dataHome("XDG_DATA_HOME", entry.dataHome);
         ScopedEnvironment home("HOME", entry.home);
-        EXPECT_EQ(DefaultPersistentDataFolder(), entry.folder) << (entry.dataHome ? entry.dataHome : "(unset)");
+        EXPECT_EQ(DefaultPersistentDataFolder(), entry.folder)
+            << (entry.dataHome ? entry.dataHome : "(unset)");
     }
 }
 
@@ -155,7 +158,8 @@ TEST(PlayerSettingsTest, ApplyMakesTheSettingsCurrentAndCreatesTheDataFolder) {
     EXPECT_EQ(engine.testNetworkTimeoutSeconds, 1.5);
     EXPECT_EQ(VersionUrl::Url, "http://127.0.0.1:9000/zub");
     EXPECT_TRUE(fs::is_directory(settings.persistentDataFolder));
-    EXPECT_EQ(platform::hotupdate::ToHex(platform::hotupdate::AssemblyVerifier::TrustedPublicKey()), std::string(64, 'b'));
+    EXPECT_EQ(platform::hotupdate::ToHex(platform::hotupdate::AssemblyVerifier::TrustedPublicKey()),
+              std::string(64, 'b'));
 
     EngineSettings::ResetForTests();
     VersionUrl::ResetForTests();

@@ -41,7 +41,8 @@ std::string Message(const std::string& line) {
     if (text.starts_with(prefix) && text.size() > prefix.size() + 18 && text[text.size() - 18] == ' ')
         text = text.substr(prefix.size(), text.size() - prefix.size() - 18);
     // The values that change from run to run.
-    if (auto query = text.find("?t="); query != std::string::npos) text.erase(query);
+    if (auto query = text.find("?t="); query != std::string::npos)
+        text.erase(query);
     if (auto digits = text.rfind(": "); text.ends_with("ms") && digits != std::string::npos)
         text = text.substr(0, digits + 2) + "<n>ms";
     return level + " " + text;
@@ -52,11 +53,13 @@ class TerminalPlayer {
 public:
     explicit TerminalPlayer(std::vector<std::string> arguments) {
         _pid = forkpty(&_terminal, nullptr, nullptr, nullptr);
-        if (_pid < 0) throw std::runtime_error("forkpty failed");
+        if (_pid < 0)
+            throw std::runtime_error("forkpty failed");
         if (_pid == 0) {
             unsetenv("CI");
             std::vector<char*> argv;
-            for (auto& argument : arguments) argv.push_back(argument.data());
+            for (auto& argument : arguments)
+                argv.push_back(argument.data());
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
@@ -77,13 +80,17 @@ public:
         auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
             int seen = 0;
-            for (auto at = _screen.find(text); at != std::string::npos; at = _screen.find(text, at + 1)) ++seen;
-            if (seen >= count) return true;
+            for (auto at = _screen.find(text); at != std::string::npos; at = _screen.find(text, at + 1))
+                ++seen;
+            if (seen >= count)
+                return true;
             pollfd readable{_terminal, POLLIN, 0};
-            if (poll(&readable, 1, 100) <= 0) continue;
+            if (poll(&readable, 1, 100) <= 0)
+                continue;
             char chunk[4096];
             ssize_t read = ::read(_terminal, chunk, sizeof chunk);
-            if (read <= 0) return false;
+            if (read <= 0)
+                return false;
             _screen.append(chunk, static_cast<std::size_t>(read));
         }
         return false;
@@ -94,7 +101,8 @@ public:
         char chunk[4096];
         while (poll(&readable, 1, 0) > 0) {
             ssize_t read = ::read(_terminal, chunk, sizeof chunk);
-            if (read <= 0) return;
+            if (read <= 0)
+                return;
             _screen.append(chunk, static_cast<std::size_t>(read));
         }
     }
@@ -109,7 +117,8 @@ public:
             if (waitpid(_pid, &status, WNOHANG) == _pid) {
                 _status = status;
             } else {
-                if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+                if (std::chrono::steady_clock::now() >= end)
+                    return std::nullopt;
                 // Keeps the terminal drained, so the player never blocks writing to it.
                 Drain();
                 std::this_thread::sleep_for(10ms);
@@ -130,14 +139,17 @@ class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        _folder = fs::path(::testing::TempDir()) / ("player_test_" + std::to_string(getpid()) + "_" + test->name());
+        _folder =
+            fs::path(::testing::TempDir()) / ("player_test_" + std::to_string(getpid()) + "_" + test->name());
         fs::remove_all(_folder);
         fs::create_directories(_folder);
         fs::copy(REPO_RESOURCES, _folder / "resources", fs::copy_options::recursive);
         fs::create_directories(_folder / "served");
-        _server.emplace(std::vector<std::string>{CONTENT_SERVER_EXECUTABLE, "--root", (_folder / "served").string(),
-                                                 "--port-file", (_folder / "port").string()});
-        for (int tries = 0; tries < 500 && !fs::exists(_folder / "port"); ++tries) std::this_thread::sleep_for(10ms);
+        _server.emplace(std::vector<std::string>{CONTENT_SERVER_EXECUTABLE, "--root",
+                                                 (_folder / "served").string(), "--port-file",
+                                                 (_folder / "port").string()});
+        for (int tries = 0; tries < 500 && !fs::exists(_folder / "port"); ++tries)
+            std::this_thread::sleep_for(10ms);
         std::ifstream(_folder / "port") >> _port;
         ASSERT_GT(_port, 0);
     }
@@ -150,7 +162,9 @@ protected:
         fs::create_directories((_folder / relative).parent_path());
         std::ofstream(_folder / relative, std::ios::binary | std::ios::trunc) << text;
     }
-    void Serve(const std::string& path, const std::string& text) const { Write(fs::path("served") / path, text); }
+    void Serve(const std::string& path, const std::string& text) const {
+        Write(fs::path("served") / path, text);
+    }
 
     ChildProcess StartPlayer(std::vector<std::string> extra = {}) const {
         std::vector<std::string> arguments = {PLAYER_EXECUTABLE,
@@ -168,7 +182,8 @@ protected:
 
     static std::vector<std::string> Messages(const std::vector<std::string>& lines) {
         std::vector<std::string> messages;
-        for (const auto& line : lines) messages.push_back(Message(line));
+        for (const auto& line : lines)
+            messages.push_back(Message(line));
         return messages;
     }
     static void ExpectCleanExit(ChildProcess& player) {
@@ -369,11 +384,16 @@ protected:
 
     std::vector<std::string> PlayerArguments() const {
         return {PLAYER_EXECUTABLE,
-                "--resources", (_folder / "resources").string(),
-                "--data", (_folder / "data").string(),
-                "--version-root", BaseUrl() + "/zub",
-                "--test-network-timeout", "2",
-                "--hotupdate-public-key", platform::hotupdate::ToHex(Key().publicKey)};
+                "--resources",
+                (_folder / "resources").string(),
+                "--data",
+                (_folder / "data").string(),
+                "--version-root",
+                BaseUrl() + "/zub",
+                "--test-network-timeout",
+                "2",
+                "--hotupdate-public-key",
+                platform::hotupdate::ToHex(Key().publicKey)};
     }
     // Runs the player until it quits by itself; its lines, or none when it did not quit with 0.
     std::vector<std::string> Boot() const {
@@ -385,7 +405,8 @@ protected:
             lines.push_back(*line);
         auto status = player.Wait(10s);
         EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-            << "the player did not quit by itself with 0\n" << ::testing::PrintToString(lines);
+            << "the player did not quit by itself with 0\n"
+            << ::testing::PrintToString(lines);
         return lines;
     }
     // The content paths the server was asked for, in order, without the tree.
@@ -393,7 +414,8 @@ protected:
         std::vector<std::string> paths;
         const std::string tree = std::string("/") + ContentTree + "/";
         for (const auto& request : _server->Requests())
-            if (request.path.starts_with(tree)) paths.push_back(request.path.substr(tree.size()));
+            if (request.path.starts_with(tree))
+                paths.push_back(request.path.substr(tree.size()));
         return paths;
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& text) {
@@ -406,7 +428,8 @@ protected:
         for (const auto& text : texts) {
             line = std::find_if(line, lines.end(),
                                 [&](const auto& each) { return each.find(text) != std::string::npos; });
-            if (line == lines.end()) return false;
+            if (line == lines.end())
+                return false;
             ++line;
         }
         return true;
@@ -417,8 +440,9 @@ protected:
 };
 
 const std::vector<std::string> HandOver = {
-    "[GameLauncher] 热更程序集加载成功: HotUpdate, Version=1.0.0", "[GameLauncher] [耗时] GameLauncher总耗时: ",
-    "[EntryScene] 热更新入口已启动", "[EntryScene] CatalogLoaded_Catalog_Main = 1", "[EntryScene] 已发布 GameInitSucc"};
+    "[GameLauncher] 热更程序集加载成功: HotUpdate, Version=1.0.0",
+    "[GameLauncher] [耗时] GameLauncher总耗时: ", "[EntryScene] 热更新入口已启动",
+    "[EntryScene] CatalogLoaded_Catalog_Main = 1", "[EntryScene] 已发布 GameInitSucc"};
 
 TEST_F(PlayerBootTest, AColdBootDownloadsTheCatalogsAndHandsOver) {
     auto lines = Boot();

@@ -33,25 +33,32 @@ bool IsPlainFileName(std::string_view name) {
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     std::ifstream stream(path, std::ios::binary);
-    if (!stream) throw PackError("cannot read " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) throw PackError("cannot read " + path.string());
+    if (!stream)
+        throw PackError("cannot read " + path.string());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                    std::istreambuf_iterator<char>());
+    if (stream.bad())
+        throw PackError("cannot read " + path.string());
     return bytes;
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!stream.flush()) throw PackError("cannot write " + path.string());
+    if (!stream.flush())
+        throw PackError("cannot write " + path.string());
 }
 
 void MakeFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) throw PackError("cannot create " + folder.string() + ": " + error.message());
+    if (error)
+        throw PackError("cannot create " + folder.string() + ": " + error.message());
 }
 
-std::string ZipError(zip_t* archive) { return zip_strerror(archive); }
+std::string ZipError(zip_t* archive) {
+    return zip_strerror(archive);
+}
 
 // One zip archive with the bundle's assets, written to path.
 void WriteBundle(const PackBundle& bundle, const fs::path& assetsFolder, const fs::path& path) {
@@ -71,12 +78,15 @@ void WriteBundle(const PackBundle& bundle, const fs::path& assetsFolder, const f
     try {
         for (const auto& asset : bundle.assets) {
             const std::string name = asset.name.value_or(fs::path(asset.file).filename().string());
-            if (name.empty()) throw PackError("asset " + asset.key + " in " + bundle.name + " has no name");
+            if (name.empty())
+                throw PackError("asset " + asset.key + " in " + bundle.name + " has no name");
             if (!names.insert(name).second)
                 throw PackError("bundle " + bundle.name + " has two entries named " + name);
             contents.push_back(ReadFile(assetsFolder / asset.file));
-            zip_source_t* source = zip_source_buffer(archive, contents.back().data(), contents.back().size(), 0);
-            if (!source) throw PackError("cannot add " + name + " to " + bundle.name + ": " + ZipError(archive));
+            zip_source_t* source =
+                zip_source_buffer(archive, contents.back().data(), contents.back().size(), 0);
+            if (!source)
+                throw PackError("cannot add " + name + " to " + bundle.name + ": " + ZipError(archive));
             const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0) {
                 zip_source_free(source);
@@ -96,7 +106,8 @@ void WriteBundle(const PackBundle& bundle, const fs::path& assetsFolder, const f
 }
 
 std::string JoinAddress(std::string base, std::string_view name) {
-    while (!base.empty() && base.back() == '/') base.pop_back();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
     return base + "/" + std::string(name);
 }
 
@@ -118,7 +129,8 @@ PackResult PackContent(const PackDescription& description, const PackOptions& op
     std::map<std::string, std::uint32_t, std::less<>> bundleIndex;
     for (const auto& bundle : description.bundles) {
         if (!IsPlainFileName(bundle.name) || !std::string_view(bundle.name).ends_with(BundleSuffix))
-            throw PackError("bundle name \"" + bundle.name + "\" is not a plain file name ending in \".bundle\"");
+            throw PackError("bundle name \"" + bundle.name +
+                            "\" is not a plain file name ending in \".bundle\"");
         if (!bundleIndex.emplace(bundle.name, static_cast<std::uint32_t>(bundleIndex.size())).second)
             throw PackError("two bundles are named " + bundle.name);
     }
@@ -148,7 +160,8 @@ PackResult PackContent(const PackDescription& description, const PackOptions& op
             if (!fs::equivalent(builtinFolder, bundleFolder)) {
                 std::error_code error;
                 fs::copy_file(file, builtinFolder / bundle.name, fs::copy_options::overwrite_existing, error);
-                if (error) throw PackError("cannot copy " + bundle.name + " to " + builtinFolder.string());
+                if (error)
+                    throw PackError("cannot copy " + bundle.name + " to " + builtinFolder.string());
             }
         }
         for (const auto& asset : bundle.assets) {
@@ -160,19 +173,22 @@ PackResult PackContent(const PackDescription& description, const PackOptions& op
             for (const auto& dependency : asset.dependencies) {
                 auto found = bundleIndex.find(dependency);
                 if (found == bundleIndex.end())
-                    throw PackError("asset " + asset.key + " depends on " + dependency + ", which is no bundle");
+                    throw PackError("asset " + asset.key + " depends on " + dependency +
+                                    ", which is no bundle");
                 entry.dependencies.push_back(found->second);
             }
             const auto assetIndex = static_cast<std::uint32_t>(catalog.assets.size());
             for (const auto& label : asset.labels) {
                 auto [position, added] = labels.try_emplace(label);
-                if (added) labelOrder.push_back(label);
+                if (added)
+                    labelOrder.push_back(label);
                 position->second.push_back(assetIndex);
             }
             catalog.assets.push_back(std::move(entry));
         }
     }
-    for (const auto& label : labelOrder) catalog.labels.push_back({label, labels[label]});
+    for (const auto& label : labelOrder)
+        catalog.labels.push_back({label, labels[label]});
 
     const std::string json = WriteCatalogJson(catalog);
     result.catalogHash = platform::content::ContentHash(

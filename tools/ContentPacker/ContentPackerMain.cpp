@@ -39,19 +39,24 @@ int main(int argc, char** argv) {
     std::string builtinFolder;
     app.add_option("--description", descriptionFile, "The JSON description of the content")->required();
     app.add_option("--assets", options.assetsFolder, "Folder of the asset files")->required();
-    app.add_option("--output", options.catalogFolder, "Folder for the catalog and its hash (CATALOG)")->required();
+    app.add_option("--output", options.catalogFolder, "Folder for the catalog and its hash (CATALOG)")
+        ->required();
     app.add_option("--bundle-output", bundleFolder, "Folder for the bundles (BUNDLES; default CATALOG)");
     app.add_option("--builtin-output", builtinFolder,
                    "Folder for the manifest and the shipped bundles (BUILTIN; default BUNDLES)");
-    app.add_option("--base-address", options.baseAddress, "Address the bundles' internal ids start with (BASE)")
+    app.add_option("--base-address", options.baseAddress,
+                   "Address the bundles' internal ids start with (BASE)")
         ->required();
     CLI11_PARSE(app, argc, argv);
-    if (!bundleFolder.empty()) options.bundleFolder = bundleFolder;
-    if (!builtinFolder.empty()) options.builtinFolder = builtinFolder;
+    if (!bundleFolder.empty())
+        options.bundleFolder = bundleFolder;
+    if (!builtinFolder.empty())
+        options.builtinFolder = builtinFolder;
 
     try {
         std::ifstream stream(descriptionFile, std::ios::binary);
-        if (!stream) throw tools::PackError("cannot read " + descriptionFile);
+        if (!stream)
+            throw tools::PackError("cannot read " + descriptionFile);
         const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
         const auto result = tools::PackContent(tools::PackDescription::Parse(text), options);
         std::printf("%s %s\n", result.catalogFile.c_str(), result.catalogHash.c_str());

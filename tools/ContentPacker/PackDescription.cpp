@@ -11,7 +11,8 @@ PackDescription PackDescription::Parse(std::string_view json) {
     } catch (const platform::engine::JsonException& error) {
         throw PackError(std::string("invalid description: ") + error.what());
     }
-    if (!description) throw PackError("invalid description: it holds no JSON object");
+    if (!description)
+        throw PackError("invalid description: it holds no JSON object");
     return *description;
 }
 

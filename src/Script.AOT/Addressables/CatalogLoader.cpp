@@ -38,12 +38,18 @@ double Timeout(double seconds) {
 // The code point that starts at text[i], and its length; none for a broken sequence.
 std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xe  ? 3
+                         : (lead >> 3) == 0x1e ? 4
+                                               : 0;
+    if (length == 0 || i + length > text.size())
+        return std::nullopt;
     char32_t code = length == 1 ? lead : lead & (0x7f >> length);
     for (std::size_t k = 1; k < length; ++k) {
         const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next >> 6) != 0x2) return std::nullopt;
+        if ((next >> 6) != 0x2)
+            return std::nullopt;
         code = (code << 6) | (next & 0x3f);
     }
     return std::pair(code, length);
@@ -60,21 +66,26 @@ std::string Trim(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         auto decoded = DecodeAt(text, begin);
-        if (!decoded || !IsWhiteSpace(decoded->first)) break;
+        if (!decoded || !IsWhiteSpace(decoded->first))
+            break;
         begin += decoded->second;
     }
     std::size_t end = text.size();
     while (end > begin) {
         std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) >> 6) == 0x2) --start;
+        while (start > begin && (static_cast<unsigned char>(text[start]) >> 6) == 0x2)
+            --start;
         auto decoded = DecodeAt(text, start);
-        if (!decoded || start + decoded->second != end || !IsWhiteSpace(decoded->first)) break;
+        if (!decoded || start + decoded->second != end || !IsWhiteSpace(decoded->first))
+            break;
         end = start;
     }
     return std::string(text.substr(begin, end - begin));
 }
 
-bool IsNonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool IsNonEmpty(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
 
 // A catalog name becomes a folder and file names: it must be one plain segment.
 bool IsPlainSegment(std::string_view name) {
@@ -97,9 +108,10 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 
 }  // namespace
 
-platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatalogPath, std::string catalogName,
-                                                         SuccessCallback onSuccess, FailureCallback onFailed,
-                                                         bool autoReleaseHandle, std::string logPrefix) {
+platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatalogPath,
+                                                         std::string catalogName, SuccessCallback onSuccess,
+                                                         FailureCallback onFailed, bool autoReleaseHandle,
+                                                         std::string logPrefix) {
     const std::string hashUrl = remoteCatalogPath + ".hash";
     const std::string remoteCatalogUrl = remoteCatalogPath + ".json";
     const bool cacheUsable = IsPlainSegment(catalogName);
@@ -118,7 +130,8 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
     }
 
     std::optional<std::string> remoteHash;
-    platform::content::OperationHandle<std::shared_ptr<const platform::content::ResourceLocator>> catalogHandle;
+    platform::content::OperationHandle<std::shared_ptr<const platform::content::ResourceLocator>>
+        catalogHandle;
     bool loadSuccess = false;
 
     if (cacheUsable) {
@@ -151,15 +164,17 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
         const bool catalogExists = Files::FileExists(localCatalogPath);
         if (IsNonEmpty(remoteHash) && IsNonEmpty(localHash) && *remoteHash == *localHash && catalogExists) {
             Log(logPrefix + " hash 一致，尝试加载本地 catalog");
-            catalogHandle = ContentSystem::LoadContentCatalogAsync(GetLocalCatalogUrl(localCatalogPath), false);
+            catalogHandle =
+                ContentSystem::LoadContentCatalogAsync(GetLocalCatalogUrl(localCatalogPath), false);
             co_await catalogHandle;  // W2
             if (catalogHandle.Status() == OperationStatus::Succeeded) {
                 Log(logPrefix + " 本地 catalog 加载成功");
                 loadSuccess = true;
             } else {
-                LogWarning(logPrefix + " 本地 catalog 加载失败，将回退到远程加载: " +
-                           catalogHandle.Error().value_or(""));
-                if (autoReleaseHandle) catalogHandle.Release();
+                LogWarning(logPrefix +
+                           " 本地 catalog 加载失败，将回退到远程加载: " + catalogHandle.Error().value_or(""));
+                if (autoReleaseHandle)
+                    catalogHandle.Release();
             }
         } else if (!IsNonEmpty(remoteHash)) {
             Log(logPrefix + " 无远程 hash，跳过本地加载");
@@ -168,7 +183,8 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
         } else if (!catalogExists) {
             Log(logPrefix + " 本地 catalog 文件不存在，跳过本地加载");
         } else {
-            Log(logPrefix + " hash 不一致（远程: " + *remoteHash + ", 本地: " + *localHash + "），跳过本地加载");
+            Log(logPrefix + " hash 不一致（远程: " + *remoteHash + ", 本地: " + *localHash +
+                "），跳过本地加载");
         }
     }
 
@@ -188,17 +204,20 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
     }
 
     if (loadSuccess) {
-        if (onSuccess) onSuccess(catalogHandle.Result());
+        if (onSuccess)
+            onSuccess(catalogHandle.Result());
     } else if (onFailed) {
         const auto& error = catalogHandle.Error();
         onFailed(error && !error->empty() ? *error : UnknownError);
     }
-    if (autoReleaseHandle && catalogHandle.IsValid()) catalogHandle.Release();
+    if (autoReleaseHandle && catalogHandle.IsValid())
+        catalogHandle.Release();
 }
 
-platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCatalogUrl, std::string remoteHash,
-                                                           std::string localCatalogDir, std::string catalogName,
-                                                           std::string logPrefix) {
+platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCatalogUrl,
+                                                           std::string remoteHash,
+                                                           std::string localCatalogDir,
+                                                           std::string catalogName, std::string logPrefix) {
     std::string bytes;
     {
         auto catalogRequest = HttpRequest::Get(remoteCatalogUrl, Timeout(CatalogDownloadTimeoutSeconds));
@@ -281,12 +300,14 @@ std::string CatalogLoader::GetLocalCatalogUrl(const std::string& localCatalogPat
 
 std::string CatalogLoader::GetPersistentPath() {
     // Absolute, as on a device, so that the local address names the right file.
-    return std::filesystem::absolute(platform::engine::EngineSettings::Current().persistentDataFolder).string();
+    return std::filesystem::absolute(platform::engine::EngineSettings::Current().persistentDataFolder)
+        .string();
 }
 
 std::string CatalogLoader::CombinePath(std::initializer_list<std::string> paths) {
     std::filesystem::path joined;
-    for (const auto& part : paths) joined /= part;
+    for (const auto& part : paths)
+        joined /= part;
     return joined.string();
 }
 

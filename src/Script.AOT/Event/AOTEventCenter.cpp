@@ -20,14 +20,16 @@ struct AOTEventCenter::HandlerList {
 namespace {
 
 std::string_view RequireKey(std::optional<std::string_view> key) {
-    if (!key) throw EventArgumentException("AOTEventCenter: the event key is absent");
+    if (!key)
+        throw EventArgumentException("AOTEventCenter: the event key is absent");
     return *key;
 }
 
 std::string Demangle(const std::type_info& type) {
     int status = 0;
     char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    if (name == nullptr) return type.name();
+    if (name == nullptr)
+        return type.name();
     std::string readable(name);
     std::free(name);
     return readable;
@@ -44,13 +46,15 @@ namespace {
 
 template <class Kind>
 bool SameKind(const Kind& a, const Kind& b) {
-    if (a.argumentType == nullptr || b.argumentType == nullptr) return a.argumentType == b.argumentType;
+    if (a.argumentType == nullptr || b.argumentType == nullptr)
+        return a.argumentType == b.argumentType;
     return *a.argumentType == *b.argumentType;
 }
 
 template <class Kind>
 std::string KindName(const Kind& kind) {
-    if (kind.argumentType == nullptr) return "Action";
+    if (kind.argumentType == nullptr)
+        return "Action";
     return fmt::format("Action<{}>", Demangle(*kind.argumentType));
 }
 
@@ -70,23 +74,30 @@ void AOTEventCenter::Unsubscribe(std::optional<std::string_view> key, const Acti
     RemoveHandler(key, HandlerKind{nullptr, nullptr}, handler.GetDelegate());
 }
 
-void AOTEventCenter::Publish(std::optional<std::string_view> key) { Run(key, nullptr); }
+void AOTEventCenter::Publish(std::optional<std::string_view> key) {
+    Run(key, nullptr);
+}
 
-void AOTEventCenter::ResetForTests() { Events().clear(); }
+void AOTEventCenter::ResetForTests() {
+    Events().clear();
+}
 
 void AOTEventCenter::AddHandler(std::optional<std::string_view> key, const HandlerKind& kind,
                                 const Delegate& handler) {
     auto name = RequireKey(key);
     auto& events = Events();
     auto entry = events.find(name);
-    if (entry == events.end()) entry = events.emplace(std::string(name), nullptr).first;
-    if (!handler) return;
+    if (entry == events.end())
+        entry = events.emplace(std::string(name), nullptr).first;
+    if (!handler)
+        return;
     auto& list = entry->second;
     if (!list) {
         list = std::make_shared<const HandlerList>(HandlerList{kind, {handler}});
         return;
     }
-    if (!SameKind(list->kind, kind)) RaiseKindMismatch(name, list->kind, kind);
+    if (!SameKind(list->kind, kind))
+        RaiseKindMismatch(name, list->kind, kind);
     auto handlers = list->handlers;
     handlers.push_back(handler);
     list = std::make_shared<const HandlerList>(HandlerList{list->kind, std::move(handlers)});
@@ -97,11 +108,14 @@ void AOTEventCenter::RemoveHandler(std::optional<std::string_view> key, const Ha
     auto name = RequireKey(key);
     auto& events = Events();
     auto entry = events.find(name);
-    if (entry == events.end() || !handler || !entry->second) return;
+    if (entry == events.end() || !handler || !entry->second)
+        return;
     auto& list = entry->second;
-    if (!SameKind(list->kind, kind)) RaiseKindMismatch(name, list->kind, kind);
+    if (!SameKind(list->kind, kind))
+        RaiseKindMismatch(name, list->kind, kind);
     auto last = std::find(list->handlers.rbegin(), list->handlers.rend(), handler);
-    if (last == list->handlers.rend()) return;
+    if (last == list->handlers.rend())
+        return;
     auto handlers = list->handlers;
     handlers.erase(handlers.begin() + (last.base() - list->handlers.begin() - 1));
     if (handlers.empty())
@@ -114,18 +128,23 @@ void AOTEventCenter::Run(std::optional<std::string_view> key, const Object* argu
     auto name = RequireKey(key);
     auto& events = Events();
     auto entry = events.find(name);
-    if (entry == events.end() || !entry->second) return;
+    if (entry == events.end() || !entry->second)
+        return;
     // Held here: handlers may replace the stored list while this one runs.
     std::shared_ptr<const HandlerList> list = entry->second;
     const void* value = nullptr;
     if (argument == nullptr) {
-        if (list->kind.argumentType != nullptr) return;
+        if (list->kind.argumentType != nullptr)
+            return;
     } else {
-        if (list->kind.argumentType == nullptr) return;
+        if (list->kind.argumentType == nullptr)
+            return;
         value = list->kind.accept(*argument);
-        if (value == nullptr) return;
+        if (value == nullptr)
+            return;
     }
-    for (const auto& handler : list->handlers) handler.Invoke(value);
+    for (const auto& handler : list->handlers)
+        handler.Invoke(value);
 }
 
 }  // namespace AOT

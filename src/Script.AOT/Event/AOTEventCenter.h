@@ -76,7 +76,8 @@ private:
     template <class T>
     static const void* Accept(const Object& argument) {
         if constexpr (std::is_same_v<T, Object>) {
-            if (argument.Type() == typeid(Object)) return argument._value;
+            if (argument.Type() == typeid(Object))
+                return argument._value;
             return argument._isClass ? &argument : nullptr;
         } else {
             return argument.As<T>();

@@ -25,13 +25,13 @@ public:
     Action() = default;
 
     template <class... Parameters>
-        requires(sizeof...(Parameters) == sizeof...(Args) && (HandlerParameter<Parameters, Args> && ...))
-    Action(void (*function)(Parameters...))
+    requires(sizeof...(Parameters) == sizeof...(Args) && (HandlerParameter<Parameters, Args> && ...))
+        Action(void (*function)(Parameters...))
         : _delegate(Delegate::ForFunction(function, &CallFunction<Parameters...>)) {}
 
     template <class Class, class... Parameters>
-        requires(sizeof...(Parameters) == sizeof...(Args) && (HandlerParameter<Parameters, Args> && ...))
-    Action(Class* object, void (Class::*method)(Parameters...))
+    requires(sizeof...(Parameters) == sizeof...(Args) && (HandlerParameter<Parameters, Args> && ...))
+        Action(Class* object, void (Class::*method)(Parameters...))
         : _delegate(Delegate::ForMethod(object, method, &CallMethod<Class, Parameters...>)) {}
 
     explicit operator bool() const { return static_cast<bool>(_delegate); }

@@ -20,13 +20,13 @@ public:
     Delegate() = default;
 
     template <class Function>
-        requires std::is_function_v<Function>
+    requires std::is_function_v<Function>
     static Delegate ForFunction(Function* function, Invoker invoker) {
         return Make(nullptr, function, invoker);
     }
 
     template <class Class, class Method>
-        requires std::is_member_function_pointer_v<Method>
+    requires std::is_member_function_pointer_v<Method>
     static Delegate ForMethod(Class* object, Method method, Invoker invoker) {
         return Make(object, method, invoker);
     }
@@ -47,7 +47,8 @@ public:
     void* Receiver() const { return _receiver; }
 
     friend bool operator==(const Delegate& a, const Delegate& b) {
-        if (!a || !b) return !a && !b;
+        if (!a || !b)
+            return !a && !b;
         return a._receiver == b._receiver && *a._targetType == *b._targetType && a._sameTarget(a, b);
     }
 

@@ -15,8 +15,8 @@ class AOTEventCenter;
 class Object {
 public:
     template <class T>
-        requires(std::is_class_v<T> && !std::same_as<T, Object>)
-    explicit Object(const T& value) : Object(value, true) {}
+    requires(std::is_class_v<T> && !std::same_as<T, Object>) explicit Object(const T& value)
+        : Object(value, true) {}
 
     // The type the argument was published as.
     const std::type_info& Type() const { return *_type; }
@@ -24,7 +24,8 @@ public:
     // The argument when it is a T or, both being class types, derives publicly from T; else null.
     template <class T>
     const T* As() const {
-        if (*_type == typeid(T)) return static_cast<const T*>(_value);
+        if (*_type == typeid(T))
+            return static_cast<const T*>(_value);
         if constexpr (std::is_class_v<T>) {
             // The language's own derived-to-base rules, for a type known only at run time.
             if (_isClass) {

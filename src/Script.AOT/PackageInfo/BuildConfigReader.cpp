@@ -16,7 +16,8 @@ constexpr const char* BuildConfigResource = "buildconfig";
 // A value record: text that holds no JSON value is as broken as text that is not JSON.
 GameInfoStruct ParseBuildConfig(const std::string& text) {
     auto config = platform::engine::JsonUtility::FromJson<GameInfoStruct>(text);
-    if (!config) throw platform::engine::JsonException("the text holds no JSON value");
+    if (!config)
+        throw platform::engine::JsonException("the text holds no JSON value");
     return *config;
 }
 
@@ -25,9 +26,11 @@ GameInfoStruct ParseBuildConfig(const std::string& text) {
 std::optional<GameInfoStruct> BuildConfigReader::_cachedConfig;
 
 GameInfoStruct BuildConfigReader::GetBuildConfig() {
-    if (_cachedConfig) return *_cachedConfig;
+    if (_cachedConfig)
+        return *_cachedConfig;
     auto text = platform::engine::Resources::LoadText(BuildConfigResource);
-    if (!text) throw BuildConfigException("buildconfig.json 不存在，请确保打包流程正确执行");
+    if (!text)
+        throw BuildConfigException("buildconfig.json 不存在，请确保打包流程正确执行");
     try {
         _cachedConfig = ParseBuildConfig(*text);
     } catch (const platform::engine::JsonException& error) {
@@ -37,13 +40,18 @@ GameInfoStruct BuildConfigReader::GetBuildConfig() {
     return *_cachedConfig;
 }
 
-bool BuildConfigReader::GetUseFlatBundle() { return GetBuildConfig().UseFlatBundle; }
+bool BuildConfigReader::GetUseFlatBundle() {
+    return GetBuildConfig().UseFlatBundle;
+}
 
-void BuildConfigReader::ResetForTests() { _cachedConfig.reset(); }
+void BuildConfigReader::ResetForTests() {
+    _cachedConfig.reset();
+}
 
 std::optional<GameInfoStruct> ReadBuildConfigResource() {
     auto text = platform::engine::Resources::LoadText(BuildConfigResource);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     return ParseBuildConfig(*text);
 }
 

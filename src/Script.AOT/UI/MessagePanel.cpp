@@ -13,8 +13,8 @@ namespace Qel::UI {
 using platform::engine::Button;
 using platform::engine::GameObject;
 using platform::engine::Log;
-using platform::engine::Ref;
 using platform::engine::RectTransform;
+using platform::engine::Ref;
 using platform::engine::SceneFields;
 using platform::engine::SceneLoadError;
 using platform::engine::Template;

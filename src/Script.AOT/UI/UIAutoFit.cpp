@@ -10,15 +10,16 @@ namespace Qel::UI {
 
 using platform::engine::Canvas;
 using platform::engine::GameObject;
-using platform::engine::Ref;
 using platform::engine::RectTransform;
+using platform::engine::Ref;
 
 namespace {
 
 // The nearest canvas on the object or one of its ancestors.
 Ref<Canvas> FindCanvasInParents(Ref<GameObject> object) {
     for (; object; object = object->GetParent())
-        if (auto canvas = object->GetComponent<Canvas>()) return canvas;
+        if (auto canvas = object->GetComponent<Canvas>())
+            return canvas;
     return nullptr;
 }
 
@@ -26,14 +27,19 @@ Ref<Canvas> FindCanvasInParents(Ref<GameObject> object) {
 
 void UIAutoFit::Awake() {
     rectTransform = GetGameObject().GetComponent<RectTransform>();
-    if (!rectTransform) rectTransform = GetGameObject().AddComponent<RectTransform>();
-    if (rectTransform) originalSize = rectTransform->sizeDelta;
+    if (!rectTransform)
+        rectTransform = GetGameObject().AddComponent<RectTransform>();
+    if (rectTransform)
+        originalSize = rectTransform->sizeDelta;
 }
 
-void UIAutoFit::Start() { ApplyFit(); }
+void UIAutoFit::Start() {
+    ApplyFit();
+}
 
 void UIAutoFit::ApplyFit() {
-    if (!rectTransform) return;
+    if (!rectTransform)
+        return;
     auto width = static_cast<float>(platform::engine::Screen::GetWidth());
     auto height = static_cast<float>(platform::engine::Screen::GetHeight());
     if (auto canvas = FindCanvasInParents(&GetGameObject())) {

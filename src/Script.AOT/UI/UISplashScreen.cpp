@@ -27,20 +27,26 @@ void UISplashScreen::ApplySceneFields(const platform::engine::SceneFields& field
 
 void UISplashScreen::Awake() {
     _image = GetGameObject().GetComponent<Image>();
-    if (!_image) _image = GetGameObject().AddComponent<Image>();
+    if (!_image)
+        _image = GetGameObject().AddComponent<Image>();
 }
 
-void UISplashScreen::Start() { CompleteSplash(); }
+void UISplashScreen::Start() {
+    CompleteSplash();
+}
 
 void UISplashScreen::CompleteSplash() {
-    if (IsSplashComplete) return;
+    if (IsSplashComplete)
+        return;
     IsSplashComplete = true;
-    if (_image && OnSplashComplete) OnSplashComplete();
+    if (_image && OnSplashComplete)
+        OnSplashComplete();
 }
 
 void UISplashScreen::ApplySplash() {
     _loadedSprite = PictureResources::LoadSprite(SPLASH_RES_PATH);
-    Log::Info(fmt::format("[SplashBg] 加载 Sprite {0} 结果: {1}", SPLASH_RES_PATH, _loadedSprite ? "False" : "True"));
+    Log::Info(fmt::format("[SplashBg] 加载 Sprite {0} 结果: {1}", SPLASH_RES_PATH,
+                          _loadedSprite ? "False" : "True"));
     bool found = true;
     if (!_loadedSprite) {
         auto texture = PictureResources::LoadTexture(SPLASH_RES_PATH);
@@ -48,8 +54,10 @@ void UISplashScreen::ApplySplash() {
             Log::Warning("[UISplashScreen] Resources/splashBg 未找到，保留原图");
             found = false;
         } else {
-            platform::engine::Rect whole{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
-            _loadedSprite = Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, Sprite::DefaultPixelsPerUnit);
+            platform::engine::Rect whole{0, 0, static_cast<float>(texture->width),
+                                         static_cast<float>(texture->height)};
+            _loadedSprite =
+                Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, Sprite::DefaultPixelsPerUnit);
         }
     }
     if (found && _image) {

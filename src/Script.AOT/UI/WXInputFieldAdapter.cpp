@@ -54,7 +54,8 @@ void WXInputFieldAdapter::Register() {
 void WXInputFieldAdapter::ShowKeyboard(platform::engine::Ref<platform::engine::InputField> inputField) {
     std::string name = inputField ? inputField->GetGameObject().GetName() : std::string();
     Log::Info("[WXInputFieldAdapter] ShowKeyboard, inputField=" + name);
-    _currentAdapter = _adapterType && inputField ? inputField->GetGameObject().GetComponent(*_adapterType) : nullptr;
+    _currentAdapter =
+        _adapterType && inputField ? inputField->GetGameObject().GetComponent(*_adapterType) : nullptr;
     _currentInputField = inputField;
     Log::Info(std::string("[WXInputFieldAdapter] _currentAdapter=") + (_currentAdapter ? "found" : "null"));
     // This build has no host keyboard to call.

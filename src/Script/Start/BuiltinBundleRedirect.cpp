@@ -37,7 +37,8 @@ std::string Join(std::string_view first, std::string_view second) {
     std::string joined;
     joined.reserve(first.size() + 1 + second.size());
     joined.append(first);
-    if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+    if (!joined.empty() && joined.back() != '/')
+        joined.push_back('/');
     joined.append(second);
     return joined;
 }
@@ -47,8 +48,8 @@ std::string Join(std::string_view first, std::string_view second) {
 std::string FileUrl(std::string_view path) {
     std::string url = "file://";
     for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '.' || c == '_' || c == '~')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '-' || c == '.' || c == '_' || c == '~')
             url.push_back(static_cast<char>(c));
         else
             url += fmt::format("%{:02X}", c);
@@ -79,8 +80,10 @@ std::string FullText(const std::exception& error) {
 
 // Where the flat-bundle pattern "/AARes/" + version starts at or after `from`.
 std::size_t FindVersionFolder(std::string_view id, std::string_view version, std::size_t from) {
-    for (std::size_t at = id.find(ResFolder, from); at != std::string_view::npos; at = id.find(ResFolder, at + 1)) {
-        if (id.substr(at + ResFolder.size()).starts_with(version)) return at;
+    for (std::size_t at = id.find(ResFolder, from); at != std::string_view::npos;
+         at = id.find(ResFolder, at + 1)) {
+        if (id.substr(at + ResFolder.size()).starts_with(version))
+            return at;
     }
     return std::string_view::npos;
 }
@@ -94,14 +97,16 @@ std::optional<std::string> BuiltinBundleRedirect::_version;
 bool BuiltinBundleRedirect::_useFlatBundleOptimization = false;
 
 void BuiltinBundleRedirect::Initialize() {
-    if (_initialized) return;
+    if (_initialized)
+        return;
     _version = AOT::LocalSave::LocalStorage::GetString(VersionKey, DefaultVersion);
     _useFlatBundleOptimization = Qel::BuildConfigReader::GetUseFlatBundle();
-    Log::Info(fmt::format("[BuiltinBundleRedirect] 扁平化Bundle优化: {}", _useFlatBundleOptimization ? "True" : "False"));
+    Log::Info(fmt::format("[BuiltinBundleRedirect] 扁平化Bundle优化: {}",
+                          _useFlatBundleOptimization ? "True" : "False"));
     _builtinBundles.emplace();
-    _streamingAssetsAAPath =
-        Join(std::filesystem::absolute(platform::engine::EngineSettings::Current().streamingAssetsFolder).string(),
-             PackagedFolder);
+    _streamingAssetsAAPath = Join(
+        std::filesystem::absolute(platform::engine::EngineSettings::Current().streamingAssetsFolder).string(),
+        PackagedFolder);
     const auto text = ReadStreamingAssetsText(Join(*_streamingAssetsAAPath, ManifestName));
     if (!text || text->empty()) {
         Log::Info("[BuiltinBundleRedirect] 未发现 builtin_bundles.json，全部走 CDN");
@@ -111,7 +116,8 @@ void BuiltinBundleRedirect::Initialize() {
     try {
         if (auto manifest = platform::engine::JsonUtility::FromJson<BuiltinBundlesManifest>(*text)) {
             for (const auto& name : manifest->bundles) {
-                if (!name.empty()) _builtinBundles->insert(name);
+                if (!name.empty())
+                    _builtinBundles->insert(name);
             }
         }
     } catch (const std::exception& error) {
@@ -122,9 +128,11 @@ void BuiltinBundleRedirect::Initialize() {
 }
 
 std::optional<InternalId> BuiltinBundleRedirect::TransformInternalId(const ResourceLocation* location) {
-    if (!location) return std::nullopt;
+    if (!location)
+        return std::nullopt;
     const std::string_view id = location->internalId;
-    if (!_initialized || id.empty() || !id.ends_with(BundleSuffix)) return InternalId::Borrow(id);
+    if (!_initialized || id.empty() || !id.ends_with(BundleSuffix))
+        return InternalId::Borrow(id);
     const std::string_view fileName = GetFileName(id);
     if (_builtinBundles->find(fileName) != _builtinBundles->end())
         return InternalId(Join(*_streamingAssetsAAPath, fileName));
@@ -132,7 +140,8 @@ std::optional<InternalId> BuiltinBundleRedirect::TransformInternalId(const Resou
         // Finding "/AARes/" + version also tells whether the id holds "/AARes/" at all.
         const std::string_view version = *_version;
         std::size_t at = FindVersionFolder(id, version, 0);
-        if (at == std::string_view::npos) return InternalId::Borrow(id);
+        if (at == std::string_view::npos)
+            return InternalId::Borrow(id);
         std::string rewritten;
         rewritten.reserve(id.size() + SharedBundleFolder.size());
         std::size_t copied = 0;
@@ -161,7 +170,8 @@ std::optional<std::string> BuiltinBundleRedirect::ReadStreamingAssetsText(const 
         // A synchronous wait on purpose: the set must be complete before the hook is installed.
         while (request->result == platform::net::HttpResult::InProgress)
             platform::net::HttpClient::Instance().Poll(std::chrono::milliseconds(10));
-        if (request->result != platform::net::HttpResult::Success) return std::nullopt;
+        if (request->result != platform::net::HttpResult::Success)
+            return std::nullopt;
         return request->Text();
     } catch (const std::exception& error) {
         Log::Warning(std::string("[BuiltinBundleRedirect] 读清单失败: ") + error.what());
@@ -170,11 +180,14 @@ std::optional<std::string> BuiltinBundleRedirect::ReadStreamingAssetsText(const 
 }
 
 std::string_view BuiltinBundleRedirect::GetFileName(std::string_view path) {
-    if (path.empty()) return path;
+    if (path.empty())
+        return path;
     const std::size_t slash = path.rfind('/');
     const std::size_t backslash = path.rfind('\\');
     std::size_t last = std::string_view::npos;
-    if (slash != std::string_view::npos) last = slash;
-    if (backslash != std::string_view::npos && (last == std::string_view::npos || backslash > last)) last = backslash;
+    if (slash != std::string_view::npos)
+        last = slash;
+    if (backslash != std::string_view::npos && (last == std::string_view::npos || backslash > last))
+        last = backslash;
     return last == std::string_view::npos ? path : path.substr(last + 1);
 }

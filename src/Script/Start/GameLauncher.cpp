@@ -32,11 +32,13 @@ GameLauncher::BuglyConfig ParseBuglyConfig(const std::string& text) {
     } catch (const JsonException& error) {
         // The parser quotes the text where it stopped, which may be a piece of the application key.
         std::string message = error.what();
-        if (auto quote = message.find("; last read:"); quote != std::string::npos) message.erase(quote);
+        if (auto quote = message.find("; last read:"); quote != std::string::npos)
+            message.erase(quote);
         throw JsonException(message);
     }
     // A value record: text without a JSON value is as broken as text that is not JSON.
-    if (!config) throw JsonException("the text holds no JSON value");
+    if (!config)
+        throw JsonException("the text holds no JSON value");
     return *config;
 }
 
@@ -62,9 +64,11 @@ void GameLauncher::Awake() {
 }
 
 void GameLauncher::TryShowReporter() {
-    if (!reporter) return;
+    if (!reporter)
+        return;
     auto config = LoadBuildConfig();
-    if (!config) return;
+    if (!config)
+        return;
     if (config->Test || GetIsGrayTest()) {
         reporter->SetActive(true);
         Log("已激活Reporter");
@@ -77,7 +81,8 @@ void GameLauncher::TryShowReporter() {
 
 platform::engine::Task<> GameLauncher::InitializeGame() {
     // Stage 1: version data, in the layout that the build configuration chooses.
-    if (GetIsGrayTest()) platform::engine::Log::Info("【灰度测试包】");
+    if (GetIsGrayTest())
+        platform::engine::Log::Info("【灰度测试包】");
     _useFlatBundleOptimization = Qel::BuildConfigReader::GetUseFlatBundle();
     Log(fmt::format("扁平化Bundle优化: {0}", BoolText(_useFlatBundleOptimization)));
     if (_useFlatBundleOptimization) {
@@ -90,7 +95,8 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
 
     // Stage 3: content setup.
     InitBugly();
-    if (!remotePath) co_return;
+    if (!remotePath)
+        co_return;
     ApplyAddressablesRemotePath();
     co_await InitializeAddressables();
 
@@ -98,7 +104,8 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
     co_await LoadSharedDependencyCatalog();
 
     // Stage 5: the main catalog and the metadata images are started and never waited for.
-    if (!StartLoadMainCatalogAsync()) co_return;
+    if (!StartLoadMainCatalogAsync())
+        co_return;
     StartLoadAOTAssemblies();
     _stepSw.Restart();
     co_await LoadDll(hotUpdateDllAddress.value_or(""));
@@ -127,15 +134,22 @@ void GameLauncher::InitBugly() {
 }
 
 void GameLauncher::Log(std::string_view message) const {
-    if (enableLogging) platform::engine::Log::Info(LauncherLine(message));
+    if (enableLogging)
+        platform::engine::Log::Info(LauncherLine(message));
 }
 
 void GameLauncher::LogWarning(std::string_view message) const {
     platform::engine::Log::Warning(LauncherLine(message));
 }
 
-void GameLauncher::LogError(std::string_view message) const { platform::engine::Log::Error(LauncherLine(message)); }
+void GameLauncher::LogError(std::string_view message) const {
+    platform::engine::Log::Error(LauncherLine(message));
+}
 
-const char* GameLauncher::BoolText(bool value) { return value ? "True" : "False"; }
+const char* GameLauncher::BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
-std::optional<Qel::GameInfoStruct> GameLauncher::LoadBuildConfig() const { return Qel::ReadBuildConfigResource(); }
+std::optional<Qel::GameInfoStruct> GameLauncher::LoadBuildConfig() const {
+    return Qel::ReadBuildConfigResource();
+}

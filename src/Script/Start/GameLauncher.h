@@ -119,8 +119,8 @@ private:
     // most three attempts with a random doubling back-off, the network dialog after each failed series, a
     // wait for its answer and a random pause before the next series. Never gives up. An error raised by
     // `onSuccess` ends the task with that error. Every request is disposed on every way out.
-    platform::engine::Task<> SendWebRequestWithRetry(std::string url,
-                                                     std::function<void(platform::net::HttpRequest&)> onSuccess);
+    platform::engine::Task<> SendWebRequestWithRetry(
+        std::string url, std::function<void(platform::net::HttpRequest&)> onSuccess);
     // The timeout of one request: the test-only setting when set, else NetworkTimeoutSeconds.
     static double RequestTimeoutSeconds();
 

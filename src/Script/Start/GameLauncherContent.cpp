@@ -26,24 +26,29 @@ constexpr const char* RemoteVersionLinkKey = "RemoteVersionLink";
 constexpr const char* CdnRootPathKey = "CDNRootPath";
 constexpr const char* CatalogLoadedKeyPrefix = "CatalogLoaded_";
 
-std::tm LocalNow() { return fmt::localtime(std::time(nullptr)); }
+std::tm LocalNow() {
+    return fmt::localtime(std::time(nullptr));
+}
 
 }  // namespace
 
 std::string GameLauncher::PathCombine(const std::vector<std::optional<std::string>>& parts) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!parts[i]) throw std::invalid_argument(fmt::format("path join: part {0} is absent", i + 1));
+        if (!parts[i])
+            throw std::invalid_argument(fmt::format("path join: part {0} is absent", i + 1));
         if (parts[i]->find('\0') != std::string::npos)
             throw std::invalid_argument(fmt::format("path join: part {0} holds a NUL character", i + 1));
     }
     std::string combined;
     for (const auto& part : parts) {
-        if (part->empty()) continue;
+        if (part->empty())
+            continue;
         if (part->front() == '/') {
             combined = *part;
             continue;
         }
-        if (!combined.empty() && combined.back() != '/') combined += '/';
+        if (!combined.empty() && combined.back() != '/')
+            combined += '/';
         combined += *part;
     }
     return combined;
@@ -90,17 +95,20 @@ platform::engine::Task<> GameLauncher::LoadSharedDependencyCatalog() {
     co_await CatalogLoader::LoadCatalogAsync(
         path, SharedDependencyCatalogName,
         [this, flat, &loaded](auto) {
-            Log(std::string(flat ? "共享依赖Catalog加载成功: " : "共依赖Catalog加载成功: ") + SharedDependencyCatalogName);
+            Log(std::string(flat ? "共享依赖Catalog加载成功: " : "共依赖Catalog加载成功: ") +
+                SharedDependencyCatalogName);
             loaded = true;
         },
         [this, flat](const std::string& message) {
             if (flat)
-                LogError(fmt::format("共享依赖Catalog加载失败: {0}, {1}", SharedDependencyCatalogName, message));
+                LogError(
+                    fmt::format("共享依赖Catalog加载失败: {0}, {1}", SharedDependencyCatalogName, message));
             else
                 Log("共享依赖Catalog不存在或加载失败，跳过: " + message);
         },
         true, flat ? "[CatalogLoader]" : "[GameLauncher]");
-    if (flat && !loaded) LogError("共享依赖Catalog加载失败，游戏可能无法正常运行");
+    if (flat && !loaded)
+        LogError("共享依赖Catalog加载失败，游戏可能无法正常运行");
     Log(fmt::format("[耗时] 加载共享依赖Catalog: {0}ms", _stepSw.ElapsedMilliseconds()));
 }
 
@@ -125,8 +133,9 @@ platform::engine::Task<> GameLauncher::LoadMainCatalogCoroutine(std::string main
     co_await CatalogLoader::LoadCatalogAsync(
         mainCatalogPath, catalogName.value_or(""),
         [this, &mainCatalogLoadedFlagKey](auto) {
-            platform::engine::Log::Info(fmt::format("[GameLauncher] 主要Catalog加载成功: {0} {1:%Y%m%d_%H_%M_%S}",
-                                                    catalogName.value_or(""), LocalNow()));
+            platform::engine::Log::Info(
+                fmt::format("[GameLauncher] 主要Catalog加载成功: {0} {1:%Y%m%d_%H_%M_%S}",
+                            catalogName.value_or(""), LocalNow()));
             LocalStorage::SetInt(mainCatalogLoadedFlagKey, 1);
             LocalStorage::Save();
         },

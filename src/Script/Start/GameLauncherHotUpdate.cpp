@@ -76,9 +76,9 @@ void GameLauncher::LoadMetadataByte() {
     using platform::hotupdate::RuntimeApi;
     for (const auto& [name, bytes] : metadataByteDic) {
         auto code = RuntimeApi::LoadMetadataForAOTAssembly(bytes, HomologousImageMode::SuperSet);
-        auto line = code == LoadImageErrorCode::OK
-                        ? "加载dll，" + name + "成功"
-                        : fmt::format("加载dll，{0}失败，error：{1}", name, platform::hotupdate::ToString(code));
+        auto line = code == LoadImageErrorCode::OK ? "加载dll，" + name + "成功"
+                                                   : fmt::format("加载dll，{0}失败，error：{1}", name,
+                                                                 platform::hotupdate::ToString(code));
         syncContext([line = std::move(line)] { platform::engine::Log::Info(line); });
     }
     metadataByteDic.clear();

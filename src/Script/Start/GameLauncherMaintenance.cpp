@@ -22,7 +22,8 @@ constexpr std::size_t MaxPrintedKeys = 50;
 
 void GameLauncher::ShowHealthNotice() {
     auto config = LoadBuildConfig();
-    if (!gameNotice) return;
+    if (!gameNotice)
+        return;
     if (config && config->Region == HealthNoticeRegion) {
         _healthNoticeFinished = false;
         gameNotice->SetActive(true);
@@ -31,8 +32,10 @@ void GameLauncher::ShowHealthNotice() {
         platform::tween::Tween::DelayedCall(
             HealthNoticeSeconds,
             [self] {
-                if (!self) return;
-                if (self->gameNotice) self->gameNotice->SetActive(false);
+                if (!self)
+                    return;
+                if (self->gameNotice)
+                    self->gameNotice->SetActive(false);
                 self->_healthNoticeFinished = true;
             },
             platform::tween::TimeMode::Unscaled);
@@ -66,7 +69,8 @@ void GameLauncher::PrintCatalogContent() {
             auto key = locator->KeyAt(index);
             Log(fmt::format("  [{0}] Key: {1}", index + 1, key));
             auto locations = locator->Locate(key);
-            if (!locations) continue;
+            if (!locations)
+                continue;
             for (const auto& location : *locations) {
                 Log("      - PrimaryKey: " + location.primaryKey);
                 const auto& type = location.resourceType;

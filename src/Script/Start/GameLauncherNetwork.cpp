@@ -25,12 +25,15 @@ using platform::net::HttpResult;
 std::string GameLauncher::UrlCombine(const std::vector<std::optional<std::string>>& parts) {
     std::string combined;
     for (const auto& part : parts) {
-        if (!part) continue;
+        if (!part)
+            continue;
         std::string_view text = *part;
         auto first = text.find_first_not_of("/\\");
-        if (first == std::string_view::npos) continue;
+        if (first == std::string_view::npos)
+            continue;
         auto last = text.find_last_not_of("/\\");
-        if (!combined.empty()) combined += '/';
+        if (!combined.empty())
+            combined += '/';
         combined += text.substr(first, last - first + 1);
     }
     return combined;
@@ -38,38 +41,50 @@ std::string GameLauncher::UrlCombine(const std::vector<std::optional<std::string
 
 std::string GameLauncher::GetRunPlatform() {
     switch (Application::GetPlatform()) {
-        case RuntimePlatform::IPhonePlayer: return "iOS";
-        case RuntimePlatform::WebGLPlayer: return "WebGL";
-        default: return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "iOS";
+        case RuntimePlatform::WebGLPlayer:
+            return "WebGL";
+        default:
+            return "Android";
     }
 }
 
-std::string GameLauncher::GetBuildType() { return Application::IsDebugBuild() ? "Develop" : "Release"; }
+std::string GameLauncher::GetBuildType() {
+    return Application::IsDebugBuild() ? "Develop" : "Release";
+}
 
 bool GameLauncher::GetIsGrayTest() {
-    if (_isGrayTest) return *_isGrayTest;
+    if (_isGrayTest)
+        return *_isGrayTest;
     std::error_code unreadable;
-    _isGrayTest = std::filesystem::exists(Application::GetPersistentDataFolder() / GrayTestFileName, unreadable);
-    if (*_isGrayTest) Log("检测到 grayTest 文件，开启灰度测试");
+    _isGrayTest =
+        std::filesystem::exists(Application::GetPersistentDataFolder() / GrayTestFileName, unreadable);
+    if (*_isGrayTest)
+        Log("检测到 grayTest 文件，开启灰度测试");
     return *_isGrayTest;
 }
 
 std::string GameLauncher::GetBaseVersion() {
-    if (!_baseVersion.empty()) return _baseVersion;
+    if (!_baseVersion.empty())
+        return _baseVersion;
     auto config = LoadBuildConfig();
-    _baseVersion = config && config->BaseVersion && !config->BaseVersion->empty() ? *config->BaseVersion : "1.0.0";
+    _baseVersion =
+        config && config->BaseVersion && !config->BaseVersion->empty() ? *config->BaseVersion : "1.0.0";
     return _baseVersion;
 }
 
 std::string GameLauncher::GetVersionLinkUrl() {
     auto base = UrlCombine({versionPath, GetRunPlatform(), identifier, GetBuildType(), ResPathName});
     auto name = "baseVersion" + GetBaseVersion() + ".txt";
-    auto address = GetIsGrayTest() ? UrlCombine({versionPath, "GrayTest", identifier, name}) : UrlCombine({base, name});
+    auto address =
+        GetIsGrayTest() ? UrlCombine({versionPath, "GrayTest", identifier, name}) : UrlCombine({base, name});
     return address + fmt::format("?t={0}", static_cast<long long>(std::time(nullptr)));
 }
 
 double GameLauncher::RequestTimeoutSeconds() {
-    return platform::engine::EngineSettings::Current().testNetworkTimeoutSeconds.value_or(NetworkTimeoutSeconds);
+    return platform::engine::EngineSettings::Current().testNetworkTimeoutSeconds.value_or(
+        NetworkTimeoutSeconds);
 }
 
 platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
@@ -77,7 +92,8 @@ platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
     while (true) {
         int retryCount = 0;
         while (true) {
-            // Disposed on every way out of the attempt, an error of onSuccess or the end of the task included.
+            // Disposed on every way out of the attempt, an error of onSuccess or the end of the task
+            // included.
             std::unique_ptr<HttpRequest> req = HttpRequest::Get(url, RequestTimeoutSeconds());
             co_await *req;
             if (req->result == HttpResult::Success) {
@@ -85,10 +101,11 @@ platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
                 co_return;
             }
             ++retryCount;
-            LogError(fmt::format("网络请求失败（{0}/{1}）：{2}，结果：{3}，错误：{4}", retryCount, NetworkMaxRetries, url,
-                                 platform::net::ToString(req->result), req->error));
+            LogError(fmt::format("网络请求失败（{0}/{1}）：{2}，结果：{3}，错误：{4}", retryCount,
+                                 NetworkMaxRetries, url, platform::net::ToString(req->result), req->error));
             // An error status will not change by asking again at once.
-            if (req->result == HttpResult::ProtocolError || retryCount > NetworkMaxRetries - 1) break;
+            if (req->result == HttpResult::ProtocolError || retryCount > NetworkMaxRetries - 1)
+                break;
             float delay = static_cast<float>(std::pow(2.0, retryCount - 1)) * NetworkRetryBaseDelay +
                           platform::engine::Random::Value();
             Log(fmt::format("等待 {0:.2f}s 后重试：{1}", delay, url));
@@ -99,7 +116,8 @@ platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
         // The actions may outlive the launcher with the dialog.
         platform::engine::Ref<GameLauncher> self(this);
         auto closed = [self] {
-            if (self) self->_networkDialogClosed = true;
+            if (self)
+                self->_networkDialogClosed = true;
         };
         Qel::UI::MessagePanel::Show("网络异常", "网络连接失败，请检查网络后重试。", closed, closed, closed);
         co_await platform::engine::WaitUntil([this] { return _networkDialogClosed; });

@@ -32,8 +32,8 @@ constexpr const char* NoRecordDescription = "the text holds no JSON value";
 // An error carries no call stack in C++; its type is the nearest thing to where it came from.
 std::string ErrorTypeName(const std::exception& error) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status),
-                                                      &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status), &std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(typeid(error).name());
 }
 
@@ -76,7 +76,8 @@ platform::engine::Task<> GameLauncher::LoadGameSwitchConfig() {
         try {
             gameSwitchConfig = JsonUtility::FromJson<Qel::GameSwitchConfig>(request.Text());
             if (gameSwitchConfig) {
-                Log(fmt::format("远程开关配置加载成功: enableBugly={0}", BoolText(gameSwitchConfig->enableBugly)));
+                Log(fmt::format("远程开关配置加载成功: enableBugly={0}",
+                                BoolText(gameSwitchConfig->enableBugly)));
                 return;
             }
         } catch (const JsonException& error) {
@@ -100,13 +101,15 @@ platform::engine::Task<> GameLauncher::LoadNewVersionConfig() {
             loadSuccess = true;
         }
     });
-    if (loadSuccess) Log(fmt::format("[耗时] 获取新版版本文件: {0}ms", _stepSw.ElapsedMilliseconds()));
+    if (loadSuccess)
+        Log(fmt::format("[耗时] 获取新版版本文件: {0}ms", _stepSw.ElapsedMilliseconds()));
 }
 
 bool GameLauncher::TryParseNewVersionFile(const std::string& content,
                                           std::optional<Qel::VersionFileData>& versionFile) {
     versionFile.reset();
-    if (content.empty() || content.front() != '{') return false;
+    if (content.empty() || content.front() != '{')
+        return false;
     try {
         versionFile = JsonUtility::FromJson<Qel::VersionFileData>(content);
     } catch (const JsonException& error) {
@@ -118,8 +121,8 @@ bool GameLauncher::TryParseNewVersionFile(const std::string& content,
 
 bool GameLauncher::TryApplyNewVersionFile(const std::string& content) {
     std::optional<Qel::VersionFileData> versionFile;
-    if (TryParseNewVersionFile(content, versionFile) && versionFile->version && versionFile->remoteVersionLink &&
-        !versionFile->remoteVersionLink->empty()) {
+    if (TryParseNewVersionFile(content, versionFile) && versionFile->version &&
+        versionFile->remoteVersionLink && !versionFile->remoteVersionLink->empty()) {
         remoteVersionLink = TrimWhiteSpace(*versionFile->remoteVersionLink);
         ApplyUpdateVersion(versionFile->version);
         gameSwitchConfig = versionFile->config;
@@ -132,7 +135,8 @@ bool GameLauncher::TryApplyNewVersionFile(const std::string& content) {
 }
 
 void GameLauncher::ApplyUpdateVersion(const std::optional<Qel::UpdateVersion>& versionData) {
-    if (!versionData) return;
+    if (!versionData)
+        return;
     remotePath = versionData->remotePath;
     hotUpdateDllAddress = versionData->dllAddress;
     catalogName = versionData->catalogName;
@@ -143,7 +147,8 @@ void GameLauncher::ApplyUpdateVersion(const std::optional<Qel::UpdateVersion>& v
 
 void GameLauncher::SaveDlcCatalogNameList() {
     std::string joined;
-    if (dlcCatalogNameList) joined = fmt::format("{}", fmt::join(*dlcCatalogNameList, ";"));
+    if (dlcCatalogNameList)
+        joined = fmt::format("{}", fmt::join(*dlcCatalogNameList, ";"));
     LocalStorage::SetString(DlcCatalogNameListKey, joined);
     LocalStorage::Save();
 }
@@ -166,10 +171,11 @@ void GameLauncher::ParseStartupJson(const std::string& json) {
             if (version->dlcCatalogNameList && !version->dlcCatalogNameList->empty())
                 dlcCatalogNameList = version->dlcCatalogNameList;
         }
-        if (data->config) gameSwitchConfig = data->config;
+        if (data->config)
+            gameSwitchConfig = data->config;
         SaveDlcCatalogNameList();
-        Log(fmt::format("startup.json解析完成: catalogName={0}, hasCatalogDependency={1}", catalogName.value_or(""),
-                        BoolText(hasCatalogDependency)));
+        Log(fmt::format("startup.json解析完成: catalogName={0}, hasCatalogDependency={1}",
+                        catalogName.value_or(""), BoolText(hasCatalogDependency)));
     } catch (const std::exception& error) {
         LogError(fmt::format("解析startup.json失败: {}\n{}", error.what(), ErrorTypeName(error)));
     }

@@ -10,6 +10,8 @@ constexpr const char* InitialPath = "xxx";
 
 std::string RemoteConfig::Path = InitialPath;
 
-void RemoteConfig::ResetForTests() { Path = InitialPath; }
+void RemoteConfig::ResetForTests() {
+    Path = InitialPath;
+}
 
 }  // namespace QelConfig

@@ -25,7 +25,8 @@ public:
 
     // Whole milliseconds since the last Restart; 0 for a stopwatch that never ran.
     std::int64_t ElapsedMilliseconds() const {
-        if (!_running) return 0;
+        if (!_running)
+            return 0;
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _start).count();
     }
 

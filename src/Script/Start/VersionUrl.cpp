@@ -12,6 +12,10 @@ std::string VersionUrl::_url = BuiltInUrl;
 const std::string& VersionUrl::Url = VersionUrl::_url;
 const std::string VersionUrl::Identifier = "com.fensdk.trelk.a1";
 
-void VersionUrl::OverrideUrl(std::string url) { _url = std::move(url); }
+void VersionUrl::OverrideUrl(std::string url) {
+    _url = std::move(url);
+}
 
-void VersionUrl::ResetForTests() { _url = BuiltInUrl; }
+void VersionUrl::ResetForTests() {
+    _url = BuiltInUrl;
+}

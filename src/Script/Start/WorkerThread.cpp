@@ -22,16 +22,19 @@ WorkerThread::~WorkerThread() {
 }
 
 void WorkerThread::Start() {
-    if (_started) return;
+    if (_started)
+        return;
     _thread = std::thread(_body);
     _started = true;
     Started().push_back(this);
 }
 
 void WorkerThread::JoinAll() {
-    for (WorkerThread* thread : Started()) thread->Join();
+    for (WorkerThread* thread : Started())
+        thread->Join();
 }
 
 void WorkerThread::Join() {
-    if (_thread.joinable()) _thread.join();
+    if (_thread.joinable())
+        _thread.join();
 }

@@ -39,17 +39,21 @@ constexpr Color OpaqueWhite{1, 1, 1, 1};
 
 // The decoded picture of a finished request; none unless it succeeded with picture bytes.
 std::shared_ptr<const Texture> TakeTexture(const HttpRequest& request) {
-    if (request.result != HttpResult::Success) return nullptr;
+    if (request.result != HttpResult::Success)
+        return nullptr;
     auto texture = Texture::Decode(request.Bytes());
     return texture ? std::make_shared<const Texture>(std::move(*texture)) : nullptr;
 }
 
 std::shared_ptr<const Sprite> WholeSprite(std::shared_ptr<const Texture> texture) {
-    platform::engine::Rect whole{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    platform::engine::Rect whole{0, 0, static_cast<float>(texture->width),
+                                 static_cast<float>(texture->height)};
     return Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, Sprite::DefaultPixelsPerUnit);
 }
 
-fs::path PersistentFile(const char* fileName) { return Application::GetPersistentDataFolder() / fileName; }
+fs::path PersistentFile(const char* fileName) {
+    return Application::GetPersistentDataFolder() / fileName;
+}
 
 bool FileExists(const fs::path& path) {
     std::error_code error;
@@ -73,7 +77,8 @@ void DefaultBg::ResetForTests() {
 
 void DefaultBg::Start() {
     _image = GetGameObject().GetComponent<Image>();
-    if (!_image) return;
+    if (!_image)
+        return;
     if (_sprite) {
         Show(_sprite);
         _image->color = OpaqueWhite;
@@ -93,26 +98,33 @@ Task<> DefaultBg::LoadBg() {
         co_await LoadFromLocal(localPath);
     else
         LoadFromResources();
-    if (_image) _image->color = OpaqueWhite;
+    if (_image)
+        _image->color = OpaqueWhite;
     StartCoroutine(CheckAndDownloadInBackground(localPath));
 }
 
 Task<> DefaultBg::LoadFromLocal(std::string path) {
     auto request = HttpRequest::Get("file://" + path, 0);
     co_await *request;
-    if (auto texture = TakeTexture(*request); texture && _image) Show(WholeSprite(std::move(texture)));
+    if (auto texture = TakeTexture(*request); texture && _image)
+        Show(WholeSprite(std::move(texture)));
 }
 
 void DefaultBg::LoadFromResources() {
-    if (auto sprite = PictureResources::LoadSprite("default_bg"); sprite && _image) Show(std::move(sprite));
+    if (auto sprite = PictureResources::LoadSprite("default_bg"); sprite && _image)
+        Show(std::move(sprite));
 }
 
 Task<> DefaultBg::CheckAndDownloadInBackground(std::string localPath) {
-    if (_downloading || _downloaded) co_return;
+    if (_downloading || _downloaded)
+        co_return;
     std::optional<std::string> remoteVersion;
-    co_await CheckRemoteVersion([&remoteVersion](std::optional<std::string> version) { remoteVersion = std::move(version); });
-    if (!remoteVersion || remoteVersion->empty()) co_return;
-    if (*remoteVersion != GetLocalVersion()) co_await DownloadBg(localPath, *remoteVersion);
+    co_await CheckRemoteVersion(
+        [&remoteVersion](std::optional<std::string> version) { remoteVersion = std::move(version); });
+    if (!remoteVersion || remoteVersion->empty())
+        co_return;
+    if (*remoteVersion != GetLocalVersion())
+        co_await DownloadBg(localPath, *remoteVersion);
 }
 
 Task<> DefaultBg::CheckRemoteVersion(std::function<void(std::optional<std::string>)> callback) {
@@ -128,7 +140,8 @@ Task<> DefaultBg::CheckRemoteVersion(std::function<void(std::optional<std::strin
 
 std::string DefaultBg::GetLocalVersion() {
     auto path = PersistentFile(VersionFileName);
-    if (!FileExists(path)) return "";
+    if (!FileExists(path))
+        return "";
     std::ifstream file(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return file.bad() ? "" : text;
@@ -147,15 +160,21 @@ Task<> DefaultBg::DownloadBg(std::string savePath, std::string version) {
     if (auto texture = TakeTexture(*request)) {
         // A failed step leaves `_downloading` set, so that no later check in this process tries again.
         auto png = texture->EncodeToPng();
-        if (!png || !WriteWholeFile(tempPath, png->data(), png->size())) co_return;
+        if (!png || !WriteWholeFile(tempPath, png->data(), png->size()))
+            co_return;
         std::error_code error;
-        if (fs::exists(savePath, error) && !fs::remove(savePath, error)) co_return;
-        if (error) co_return;
+        if (fs::exists(savePath, error) && !fs::remove(savePath, error))
+            co_return;
+        if (error)
+            co_return;
         fs::rename(tempPath, savePath, error);
-        if (error) co_return;
-        if (!SaveLocalVersion(version)) co_return;
+        if (error)
+            co_return;
+        if (!SaveLocalVersion(version))
+            co_return;
         _downloaded = true;
-        if (_image) Show(WholeSprite(std::move(texture)));
+        if (_image)
+            Show(WholeSprite(std::move(texture)));
     }
     request.reset();
     _downloading = false;

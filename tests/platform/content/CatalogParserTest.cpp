@@ -36,7 +36,8 @@ TEST(CatalogParserTest, ReadsKeysInOrderWithTheirLocations) {
     const ResourceLocator& locator = *result.locator;
     EXPECT_EQ(locator.Id(), "Catalog_Main");
     std::vector<std::string_view> keys;
-    for (std::size_t i = 0; i < locator.KeyCount(); ++i) keys.push_back(locator.KeyAt(i));
+    for (std::size_t i = 0; i < locator.KeyCount(); ++i)
+        keys.push_back(locator.KeyAt(i));
     EXPECT_THAT(keys, ElementsAre("Texts/hello", "Texts/bye", "Raw", "greetings"));
 
     const auto hello = locator.Locate("Texts/hello");
@@ -103,7 +104,8 @@ std::string WithBundle(const std::string& bundle) {
     return R"({"formatVersion":1,"locatorId":"L","bundles":[)" + bundle + R"(],"assets":[]})";
 }
 std::string Bundle(const std::string& name, const std::string& internalId, const std::string& hash) {
-    return R"({"name":")" + name + R"(","internalId":")" + internalId + R"(","size":1,"hash":")" + hash + R"("})";
+    return R"({"name":")" + name + R"(","internalId":")" + internalId + R"(","size":1,"hash":")" + hash +
+           R"("})";
 }
 
 struct BadCatalog {
@@ -123,7 +125,8 @@ TEST_P(CatalogParserBadInputTest, FailsWithAClearError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogParserBadInputTest,
     ::testing::Values(
-        BadCatalog{"Empty", "", "not valid JSON"}, BadCatalog{"NotJson", "catalog, version 3", "not valid JSON"},
+        BadCatalog{"Empty", "", "not valid JSON"},
+        BadCatalog{"NotJson", "catalog, version 3", "not valid JSON"},
         BadCatalog{"TrailingText", R"({"formatVersion":1} x)", "not valid JSON"},
         BadCatalog{"Array", "[]", "catalog: expected an object, found an array"},
         BadCatalog{"Null", "null", "catalog: expected an object, found null"},
@@ -133,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "formatVersion: 2 is not supported"},
         BadCatalog{"NoAssets", R"({"formatVersion":1,"locatorId":"L","bundles":[]})",
                    "member \"assets\" is missing"},
-        BadCatalog{"RepeatedMember", R"({"formatVersion":1,"locatorId":"L","locatorId":"M","bundles":[],"assets":[]})",
+        BadCatalog{"RepeatedMember",
+                   R"({"formatVersion":1,"locatorId":"L","locatorId":"M","bundles":[],"assets":[]})",
                    "member \"locatorId\" appears twice"},
         BadCatalog{"EmptyLocatorId", R"({"formatVersion":1,"locatorId":"","bundles":[],"assets":[]})",
                    "locatorId: must not be empty"},
@@ -141,34 +145,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "bundles: expected an array, found an object"},
         BadCatalog{"BundleNameWithSlash", WithBundle(Bundle("a/b.bundle", "x/b.bundle", HashA)),
                    "bundles[0].name: \"a/b.bundle\" is not a plain file name"},
-        BadCatalog{"BundleNameDotDot", WithBundle(Bundle("..", "x/b.bundle", HashA)), "is not a plain file name"},
+        BadCatalog{"BundleNameDotDot", WithBundle(Bundle("..", "x/b.bundle", HashA)),
+                   "is not a plain file name"},
         BadCatalog{"BundleIdWithoutSuffix", WithBundle(Bundle("b.bundle", "x/b.zip", HashA)),
                    "bundles[0].internalId: \"x/b.zip\" does not end with \".bundle\""},
         BadCatalog{"UppercaseHash", WithBundle(Bundle("b.bundle", "x/b.bundle", std::string(64, 'A'))),
                    "is not a lowercase hex SHA-256"},
-        BadCatalog{"ShortHash", WithBundle(Bundle("b.bundle", "x/b.bundle", "abc")), "is not a lowercase hex SHA-256"},
+        BadCatalog{"ShortHash", WithBundle(Bundle("b.bundle", "x/b.bundle", "abc")),
+                   "is not a lowercase hex SHA-256"},
         BadCatalog{"DuplicateBundle",
-                   WithBundle(Bundle("b.bundle", "x/b.bundle", HashA) + "," + Bundle("b.bundle", "y/b.bundle", HashA)),
+                   WithBundle(Bundle("b.bundle", "x/b.bundle", HashA) + "," +
+                              Bundle("b.bundle", "y/b.bundle", HashA)),
                    "bundles[1].name: \"b.bundle\" names another bundle too"},
-        BadCatalog{"NegativeSize",
-                   WithBundle(R"({"name":"b.bundle","internalId":"b.bundle","size":-1,"hash":")" + HashA + R"("})"),
-                   "bundles[0].size: expected a non-negative integer, found a number"},
+        BadCatalog{
+            "NegativeSize",
+            WithBundle(R"({"name":"b.bundle","internalId":"b.bundle","size":-1,"hash":")" + HashA + R"("})"),
+            "bundles[0].size: expected a non-negative integer, found a number"},
         BadCatalog{"AssetWithoutBundle",
                    R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[{"key":"k","name":"n"}]})",
                    "assets[0]: member \"bundle\" is missing"},
-        BadCatalog{"AssetBundleOutOfRange",
-                   R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[{"key":"k","name":"n","bundle":0}]})",
-                   "assets[0].bundle: 0 is not a bundle index"},
-        BadCatalog{"AssetKeyNumber",
-                   R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[{"key":5,"name":"n","bundle":0}]})",
-                   "assets[0].key: expected a string, found a number"},
+        BadCatalog{
+            "AssetBundleOutOfRange",
+            R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[{"key":"k","name":"n","bundle":0}]})",
+            "assets[0].bundle: 0 is not a bundle index"},
+        BadCatalog{
+            "AssetKeyNumber",
+            R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[{"key":5,"name":"n","bundle":0}]})",
+            "assets[0].key: expected a string, found a number"},
         BadCatalog{"DependencyOutOfRange",
-                   R"({"formatVersion":1,"locatorId":"L","bundles":[)" + Bundle("b.bundle", "b.bundle", HashA) +
+                   R"({"formatVersion":1,"locatorId":"L","bundles":[)" +
+                       Bundle("b.bundle", "b.bundle", HashA) +
                        R"(],"assets":[{"key":"k","name":"n","bundle":0,"dependencies":[0,4]}]})",
                    "assets[0].dependencies[1]: 4 is not a bundle index"},
-        BadCatalog{"LabelAssetOutOfRange",
-                   R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[],"labels":[{"key":"l","assets":[3]}]})",
-                   "labels[0].assets[0]: 3 is not an asset index"}),
+        BadCatalog{
+            "LabelAssetOutOfRange",
+            R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[],"labels":[{"key":"l","assets":[3]}]})",
+            "labels[0].assets[0]: 3 is not an asset index"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CatalogParserTest, EveryTruncationFailsCleanly) {
@@ -176,7 +188,8 @@ TEST(CatalogParserTest, EveryTruncationFailsCleanly) {
     for (std::size_t length = 0; length < catalog.size(); ++length) {
         const auto result = CatalogParser::Parse(catalog.substr(0, length));
         // Cutting off only trailing white space leaves a whole catalog.
-        if (catalog.find_first_not_of(" \n", length) == std::string::npos) continue;
+        if (catalog.find_first_not_of(" \n", length) == std::string::npos)
+            continue;
         EXPECT_FALSE(result.locator) << "length " << length;
         EXPECT_FALSE(result.error.empty()) << "length " << length;
     }

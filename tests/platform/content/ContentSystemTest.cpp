@@ -31,7 +31,8 @@ using LocatorHandle = OperationHandle<std::shared_ptr<const ResourceLocator>>;
 
 void WriteFile(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -63,7 +64,8 @@ protected:
         tools::PackDescription description;
         description.catalogName = "Catalog_Main";
         description.bundles = {
-            {"texts.bundle", false,
+            {"texts.bundle",
+             false,
              {{"Texts/hello", "hello.txt", "TextAsset", std::nullopt, {"greetings"}, {"shared.bundle"}},
               {"Texts/bye", "bye.txt", "TextAsset", std::nullopt, {"greetings"}, {}}}},
             {"shared.bundle", false, {{"Shared", "shared.txt", "TextAsset", std::nullopt, {}, {}}}},
@@ -86,7 +88,9 @@ protected:
         return handle;
     }
     std::string CatalogUrl() const { return _server->BaseUrl() + "/AARes/1/Catalog_Main/Catalog_Main.json"; }
-    LocatorHandle LoadCatalog() { return Finish(ContentSystem::LoadContentCatalogAsync(CatalogUrl(), false)); }
+    LocatorHandle LoadCatalog() {
+        return Finish(ContentSystem::LoadContentCatalogAsync(CatalogUrl(), false));
+    }
     fs::path CacheFile(const std::string& bundle) const {
         const std::string hash = ContentHash(Bytes(ReadFile(_serverRoot / "AARes/1" / bundle)));
         return _scope.Folder() / "data/BundleCache" / bundle / hash;
@@ -199,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "HTTP/1.1 503 Service Unavailable"},
         CatalogFailure{"Truncated",
                        [](auto& t) {
-                           t.Server().SetFault("/AARes/1/Catalog_Main/Catalog_Main.json", tools::Fault::Cut());
+                           t.Server().SetFault("/AARes/1/Catalog_Main/Catalog_Main.json",
+                                               tools::Fault::Cut());
                            return t.Url("/AARes/1/Catalog_Main/Catalog_Main.json");
                        },
                        "cannot download catalog"},
@@ -217,13 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "invalid catalog " /* address */},
         CatalogFailure{"WrongShape",
                        [](auto& t) {
-                           WriteFile(t.Root() / "c.json", R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":{}})");
+                           WriteFile(t.Root() / "c.json",
+                                     R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":{}})");
                            return t.Url("/c.json");
                        },
                        "assets: expected an array, found an object"},
         CatalogFailure{"TruncatedFile",
                        [](auto& t) {
-                           const std::string text = ReadFile(t.Root() / "AARes/1/Catalog_Main/Catalog_Main.json");
+                           const std::string text =
+                               ReadFile(t.Root() / "AARes/1/Catalog_Main/Catalog_Main.json");
                            WriteFile(t.Root() / "c.json", text.substr(0, text.size() / 2));
                            return "file:///" + (t.Root() / "c.json").string();
                        },
@@ -286,9 +293,11 @@ class ContentSystemBundleFailureTest : public ContentSystemTest,
 
 TEST_P(ContentSystemBundleFailureTest, GivesAFailedHandleAndCachesNothing) {
     WriteFile(_serverRoot / "b.bundle", GetParam().servedBytes);
-    WriteFile(_serverRoot / "one.json", OneBundleCatalog(_server->BaseUrl() + "/b.bundle", GetParam().catalogBytes));
-    ASSERT_EQ(Finish(ContentSystem::LoadContentCatalogAsync(_server->BaseUrl() + "/one.json", false)).Status(),
-              OperationStatus::Succeeded);
+    WriteFile(_serverRoot / "one.json",
+              OneBundleCatalog(_server->BaseUrl() + "/b.bundle", GetParam().catalogBytes));
+    ASSERT_EQ(
+        Finish(ContentSystem::LoadContentCatalogAsync(_server->BaseUrl() + "/one.json", false)).Status(),
+        OperationStatus::Succeeded);
     const auto handle = Finish(ContentSystem::LoadTextAssetAsync("k"));
     EXPECT_EQ(handle.Status(), OperationStatus::Failed);
     EXPECT_THAT(handle.Error().value_or(""), HasSubstr(GetParam().error));
@@ -298,19 +307,20 @@ TEST_P(ContentSystemBundleFailureTest, GivesAFailedHandleAndCachesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContentSystemBundleFailureTest,
-                         ::testing::Values(BundleFailure{"NotAZip", "not a zip", "not a zip", "not a zip archive"},
-                                           BundleFailure{"Empty", "", "", "not a zip archive"},
-                                           BundleFailure{"HashMismatch", "abcdefgh", "abcdefgz",
-                                                         "does not match the catalog's"},
-                                           BundleFailure{"SizeMismatch", "abcdefgh", "abc",
-                                                         "it has 3 bytes where the catalog says 8"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentSystemBundleFailureTest,
+    ::testing::Values(BundleFailure{"NotAZip", "not a zip", "not a zip", "not a zip archive"},
+                      BundleFailure{"Empty", "", "", "not a zip archive"},
+                      BundleFailure{"HashMismatch", "abcdefgh", "abcdefgz", "does not match the catalog's"},
+                      BundleFailure{"SizeMismatch", "abcdefgh", "abc",
+                                    "it has 3 bytes where the catalog says 8"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ContentSystemTest, ABundleWithoutTheAssetFails) {
     LoadCatalog();
     ContentSystem::SetInternalIdTransform([](const ResourceLocation* location) -> std::optional<InternalId> {
-        if (location->primaryKey == "Texts/bye") return InternalId("missing.txt");
+        if (location->primaryKey == "Texts/bye")
+            return InternalId("missing.txt");
         return InternalId::Borrow(location->internalId);
     });
     const auto handle = Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
@@ -331,7 +341,8 @@ TEST_F(ContentSystemTest, EveryLocationPassesTheTransformBeforeItLoads) {
     const fs::path bundles = _serverRoot / "AARes/1";
     ContentSystem::SetInternalIdTransform([&](const ResourceLocation* location) -> std::optional<InternalId> {
         seen.push_back(location->resourceType.value_or("none") + " " + location->primaryKey);
-        if (location->resourceType == "Bundle") return InternalId((bundles / location->primaryKey).string());
+        if (location->resourceType == "Bundle")
+            return InternalId((bundles / location->primaryKey).string());
         return InternalId::Borrow(location->internalId);
     });
     LoadCatalog();
@@ -346,14 +357,14 @@ TEST_F(ContentSystemTest, EveryLocationPassesTheTransformBeforeItLoads) {
 }
 
 TEST_F(ContentSystemTest, ATransformThatGivesNoIdOrFailsFailsTheLoad) {
-    ContentSystem::SetInternalIdTransform([](const ResourceLocation*) { return std::optional<InternalId>(); });
+    ContentSystem::SetInternalIdTransform(
+        [](const ResourceLocation*) { return std::optional<InternalId>(); });
     auto handle = Finish(ContentSystem::LoadContentCatalogAsync(CatalogUrl(), false));
     EXPECT_EQ(handle.Status(), OperationStatus::Failed);
     EXPECT_EQ(handle.Error(), "the internal-id transform gave no id for \"" + CatalogUrl() + "\"");
 
-    ContentSystem::SetInternalIdTransform([](const ResourceLocation*) -> std::optional<InternalId> {
-        throw std::runtime_error("broken");
-    });
+    ContentSystem::SetInternalIdTransform(
+        [](const ResourceLocation*) -> std::optional<InternalId> { throw std::runtime_error("broken"); });
     handle = Finish(ContentSystem::LoadContentCatalogAsync(CatalogUrl(), false));
     EXPECT_EQ(handle.Status(), OperationStatus::Failed);
     EXPECT_THAT(handle.Error().value_or(""), HasSubstr(": broken"));

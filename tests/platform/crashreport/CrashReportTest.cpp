@@ -45,7 +45,8 @@ volatile int recursionLimit = 1 << 30;
 int Recurse(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
-    if (depth == recursionLimit) return 0;
+    if (depth == recursionLimit)
+        return 0;
     return Recurse(depth + 1) + frame[0];
 }
 
@@ -128,10 +129,11 @@ TEST_P(CrashReportTest, CrashWritesOneReportWithoutTheKeyAndDiesOfItsSignal) {
     EXPECT_EQ(WTERMSIG(status), crashCase.signal);
     auto reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_THAT(reports[0].filename().string(), ::testing::MatchesRegex(R"(crash_[0-9]{8}_[0-9]{6}_[0-9]+\.txt)"));
+    EXPECT_THAT(reports[0].filename().string(),
+                ::testing::MatchesRegex(R"(crash_[0-9]{8}_[0-9]{6}_[0-9]+\.txt)"));
     std::string report = Read(reports[0]);
-    std::string signalLine =
-        "signal: SIG" + std::string(sigabbrev_np(crashCase.signal)) + " (" + std::to_string(crashCase.signal) + ")\n";
+    std::string signalLine = "signal: SIG" + std::string(sigabbrev_np(crashCase.signal)) + " (" +
+                             std::to_string(crashCase.signal) + ")\n";
     EXPECT_THAT(report, HasSubstr(std::string("crash report\napplication id: ") + AppId + "\n" + signalLine +
                                   crashCase.errorLine + "\nbacktrace:\n"));
     // backtrace_symbols_fd writes one line per frame.
@@ -169,7 +171,9 @@ TEST_F(CrashReportStateTest, InitAndEnableLogNothingAndKeepTheIdOnly) {
 }
 
 void MarkerHandler(int) {}
-void MarkerTerminate() { std::abort(); }
+void MarkerTerminate() {
+    std::abort();
+}
 
 TEST_F(CrashReportStateTest, ResetRestoresTheHandlersThatWereThereBefore) {
     engine::EngineSettings::Current().persistentDataFolder = _folder;

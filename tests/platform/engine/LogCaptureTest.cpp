@@ -22,12 +22,15 @@ TEST(LogCaptureTest, SeesLinesFromOtherThreadsWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
-            for (int i = 0; i < 100; ++i) Log::Info("line from worker");
+            for (int i = 0; i < 100; ++i)
+                Log::Info("line from worker");
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     auto texts = capture.Texts();
     ASSERT_EQ(texts.size(), 400u);
-    for (auto& text : texts) EXPECT_EQ(text, "line from worker");
+    for (auto& text : texts)
+        EXPECT_EQ(text, "line from worker");
 }
 
 TEST(LogCaptureTest, StopsRecordingWhenDestroyed) {

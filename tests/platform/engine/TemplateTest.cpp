@@ -127,8 +127,9 @@ const BadField BadFields[] = {
 
 TEST_F(TemplateTest, AFieldOfTheWrongShapeIsAnErrorLineAndTheComponentIsStillBuilt) {
     for (auto& bad : BadFields) {
-        scope.WriteResource("bad.json", std::string(R"({"objects": [{"name": "Bad", "components": [{"type": ")") +
-                                            bad.component + R"(", "fields": )" + bad.fields + "}]}]}");
+        scope.WriteResource("bad.json",
+                            std::string(R"({"objects": [{"name": "Bad", "components": [{"type": ")") +
+                                bad.component + R"(", "fields": )" + bad.fields + "}]}]}");
         log.Clear();
         auto root = Template::Load("bad").Instantiate();
         EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{bad.message});

@@ -46,10 +46,10 @@ std::vector<std::uint8_t> TableStream(const MetadataImageRecipe& recipe) {
     w.U8(0);
     w.U8(recipe.wideHeapIndexes ? 0x07 : 0x00);
     w.U8(1);
-    w.U64(1);                          // valid: the Module table only
-    w.U64(0);                          // sorted
-    w.U32(1);                          // one Module row
-    w.U16(0);                          // Generation
+    w.U64(1);                            // valid: the Module table only
+    w.U64(0);                            // sorted
+    w.U32(1);                            // one Module row
+    w.U16(0);                            // Generation
     w.Index(1, recipe.wideHeapIndexes);  // Name: "#Strings" offset 1
     w.Index(1, recipe.wideHeapIndexes);  // Mvid: the first GUID
     w.Index(0, recipe.wideHeapIndexes);  // EncId
@@ -144,10 +144,10 @@ MetadataImageLayout BuildMetadataImage(const MetadataImageRecipe& recipe) {
     w.Bytes("PE\0\0", 4);
     const std::uint16_t optionalSize = recipe.pe32Plus ? 240 : 224;
     w.U16(recipe.pe32Plus ? 0x8664 : 0x014C);  // Machine
-    w.U16(1);                                // NumberOfSections
-    w.U32(0);                                // TimeDateStamp
-    w.U32(0);                                // PointerToSymbolTable
-    w.U32(0);                                // NumberOfSymbols
+    w.U16(1);                                  // NumberOfSections
+    w.U32(0);                                  // TimeDateStamp
+    w.U32(0);                                  // PointerToSymbolTable
+    w.U32(0);                                  // NumberOfSymbols
     w.U16(optionalSize);
     w.U16(recipe.pe32Plus ? 0x2022 : 0x2102);  // Characteristics: DLL
 

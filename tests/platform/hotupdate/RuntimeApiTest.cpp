@@ -77,8 +77,8 @@ TEST_F(RuntimeApiTest, RegistersFromSeveralThreadsWhileTheMainThreadLoadsAnAssem
     std::vector<std::vector<std::vector<std::uint8_t>>> own(Threads);
     for (int t = 0; t < Threads; ++t)
         for (int i = 0; i < ImagesPerThread; ++i)
-            own[t].push_back(BuildMetadataImage(
-                                 Recipe("own.dll", static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i)))
+            own[t].push_back(BuildMetadataImage(Recipe("own.dll", static_cast<std::uint8_t>(t),
+                                                       static_cast<std::uint8_t>(i)))
                                  .bytes);
 
     auto key = GenerateSigningKey();

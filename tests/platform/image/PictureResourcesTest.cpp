@@ -13,7 +13,8 @@ namespace {
 
 std::string PngOf(std::uint8_t red, int width = 2, int height = 3) {
     Texture texture{width, height, {}};
-    for (int i = 0; i < width * height; ++i) texture.pixels.insert(texture.pixels.end(), {red, 0, 0, 255});
+    for (int i = 0; i < width * height; ++i)
+        texture.pixels.insert(texture.pixels.end(), {red, 0, 0, 255});
     auto png = *texture.EncodeToPng();
     return std::string(png.begin(), png.end());
 }

@@ -31,7 +31,8 @@ TEST(SpriteTest, RejectsRectanglesOutsideTheTextureAndBadDensities) {
     };
     for (const auto& c : cases)
         EXPECT_THROW(Sprite::Create(texture, c.rect, {0.5f, 0.5f}, c.pixelsPerUnit), std::invalid_argument)
-            << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height << " @" << c.pixelsPerUnit;
+            << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height << " @"
+            << c.pixelsPerUnit;
     EXPECT_THROW(Sprite::Create(nullptr, Rect{0, 0, 1, 1}, {0.5f, 0.5f}), std::invalid_argument);
 }
 

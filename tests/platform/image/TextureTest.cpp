@@ -15,8 +15,8 @@ namespace {
 Texture SmallTexture() {
     Texture texture{3, 2, {}};
     for (int i = 0; i < 6; ++i)
-        texture.pixels.insert(texture.pixels.end(), {std::uint8_t(10 * i), std::uint8_t(200 - i), std::uint8_t(7 + i),
-                                                     std::uint8_t(255 - 40 * i)});
+        texture.pixels.insert(texture.pixels.end(), {std::uint8_t(10 * i), std::uint8_t(200 - i),
+                                                     std::uint8_t(7 + i), std::uint8_t(255 - 40 * i)});
     return texture;
 }
 
@@ -63,14 +63,15 @@ std::vector<std::uint8_t> OversizedHuffmanTable() {
 // The signature and header of `png`, then a data chunk that claims a gigabyte.
 std::vector<std::uint8_t> ChunkLongerThanTheFile(const std::vector<std::uint8_t>& png) {
     std::vector<std::uint8_t> lying(png.begin(), png.begin() + 33);
-    lying.insert(lying.end(), {0x40, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T', 0x78, 0xDA, 0x00, 0x00, 0x00, 0x00});
+    lying.insert(lying.end(),
+                 {0x40, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T', 0x78, 0xDA, 0x00, 0x00, 0x00, 0x00});
     return lying;
 }
 
 TEST(TextureTest, BytesThatAreNoPictureDecodeToNone) {
     auto png = *SmallTexture().EncodeToPng();
-    std::vector<std::uint8_t> bmp = {'B', 'M', 0x3a, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0,
-                                     1, 0, 0, 0, 1, 0, 24, 0};
+    std::vector<std::uint8_t> bmp = {'B', 'M', 0x3a, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0,  0x28,
+                                     0,   0,   0,    1, 0, 0, 0, 1, 0, 0, 0,    1, 0, 24, 0};
     const std::vector<std::vector<std::uint8_t>> cases = {
         {},
         {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'},
@@ -80,7 +81,8 @@ TEST(TextureTest, BytesThatAreNoPictureDecodeToNone) {
         OversizedHuffmanTable(),
         ChunkLongerThanTheFile(png),
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_FALSE(Texture::Decode(cases[i])) << "case " << i;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_FALSE(Texture::Decode(cases[i])) << "case " << i;
 }
 
 TEST(TextureTest, PictureLargerThanAnyScreenNeedsDecodesToNone) {
@@ -94,8 +96,10 @@ TEST(TextureTest, PictureLargerThanAnyScreenNeedsDecodesToNone) {
 TEST(TextureTest, InconsistentTextureDoesNotEncode) {
     auto shortPixels = SmallTexture();
     shortPixels.pixels.pop_back();
-    const std::vector<Texture> cases = {Texture{}, Texture{0, 2, {}}, Texture{-1, 1, {0, 0, 0, 0}}, shortPixels};
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_FALSE(cases[i].EncodeToPng()) << "case " << i;
+    const std::vector<Texture> cases = {Texture{}, Texture{0, 2, {}}, Texture{-1, 1, {0, 0, 0, 0}},
+                                        shortPixels};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_FALSE(cases[i].EncodeToPng()) << "case " << i;
 }
 
 }  // namespace

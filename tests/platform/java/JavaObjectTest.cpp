@@ -56,9 +56,14 @@ TEST_F(JavaObjectTest, FailuresRaiseJavaError) {
         {"empty handle", [] { JavaObject().Call("any", {}); }, "no Java object"},
         {"missing method", [&] { sdk.Call("missing", {}); }, "no public method missing"},
         {"wrong count", [&] { sdk.Call("login", {std::string("a")}); }, "no public method login"},
-        {"wrong argument", [&] { sdk.Call("login", {1, 2}); }, "argument 0 does not fit"},
+        {"wrong argument",
+         [&] {
+             sdk.Call("login", {1, 2});
+         },
+         "argument 0 does not fit"},
         {"wrong result", [&] { sdk.Call<int>("getName", {}); }, "method getName returns java.lang.String"},
-        {"Java exception", [&] { sdk.Call("fail", {}); }, "java.lang.IllegalArgumentException: plugin failed"},
+        {"Java exception", [&] { sdk.Call("fail", {}); },
+         "java.lang.IllegalArgumentException: plugin failed"},
         {"missing class", [] { JavaClass("com.brulgame.unitysdk.Missing"); }, "Java class com.brulgame"},
     };
     for (const auto& c : cases) {

@@ -57,20 +57,23 @@ TEST_F(JavaProxyTest, JavaCallsReachTheProxyOnTheJavaThread) {
     bridge.Call("setMessageCallback", {std::static_pointer_cast<JavaProxy>(callback)});
     EXPECT_EQ(Bridge().CallStatic<std::string>("sendFromThread", {-5, std::string("中文")}), "");
     EXPECT_EQ(Bridge().CallStatic<std::string>("sendFromThread", {3, std::any()}), "");
-    EXPECT_EQ(callback->calls, (std::vector<std::string>{"callCScriptFunc -5 中文", "sendMessageToLua -5 中文",
-                                                          "releaseFunction -5", "callCScriptFunc 3 null",
-                                                          "sendMessageToLua 3 null", "releaseFunction 3"}));
+    EXPECT_EQ(
+        callback->calls,
+        (std::vector<std::string>{"callCScriptFunc -5 中文", "sendMessageToLua -5 中文", "releaseFunction -5",
+                                  "callCScriptFunc 3 null", "sendMessageToLua 3 null", "releaseFunction 3"}));
     for (auto id : callback->threads)
         EXPECT_NE(id, std::this_thread::get_id());
     // The same Java object each time.
-    EXPECT_TRUE(JavaVm::Env()->IsSameObject(callback->GetJavaObject().Get(), callback->GetJavaObject().Get()));
+    EXPECT_TRUE(
+        JavaVm::Env()->IsSameObject(callback->GetJavaObject().Get(), callback->GetJavaObject().Get()));
 }
 
 TEST_F(JavaProxyTest, ErrorsGoBackToTheJavaCaller) {
     auto callback = std::make_shared<Callback>();
     callback->fail = true;
-    Bridge().CallStatic<JavaObject>("getInstance", {}).Call("setMessageCallback",
-                                                            {std::static_pointer_cast<JavaProxy>(callback)});
+    Bridge()
+        .CallStatic<JavaObject>("getInstance", {})
+        .Call("setMessageCallback", {std::static_pointer_cast<JavaProxy>(callback)});
     EXPECT_EQ(Bridge().CallStatic<std::string>("sendFromThread", {1, std::string("x")}), "callback failed");
 }
 

@@ -49,8 +49,10 @@ TEST_F(HttpClientTest, RunsManyRequestsAtOnce) {
     constexpr int Count = 50;
     server.SetGatherCount(Count);
     std::vector<std::unique_ptr<HttpRequest>> requests;
-    for (int i = 0; i < Count; ++i) requests.push_back(HttpRequest::Get(server.Url("/gather/" + std::to_string(i)), 60));
-    for (int round = 0; round < 1000 && client.HasPendingWork(); ++round) client.Poll(100ms);
+    for (int i = 0; i < Count; ++i)
+        requests.push_back(HttpRequest::Get(server.Url("/gather/" + std::to_string(i)), 60));
+    for (int round = 0; round < 1000 && client.HasPendingWork(); ++round)
+        client.Poll(100ms);
     EXPECT_TRUE(server.Gathered());
     for (int i = 0; i < Count; ++i) {
         EXPECT_EQ(requests[i]->result, HttpResult::Success) << requests[i]->error;
@@ -72,9 +74,12 @@ TEST_F(HttpClientTest, KeepsManyConnectionsPooled) {
     server.SetGatherCount(Count);
     for (int round = 0; round < 2; ++round) {
         std::vector<std::unique_ptr<HttpRequest>> requests;
-        for (int i = 0; i < Count; ++i) requests.push_back(HttpRequest::Get(server.Url("/gather/0"), 60));
-        for (int poll = 0; poll < 1000 && client.HasPendingWork(); ++poll) client.Poll(100ms);
-        for (auto& request : requests) ASSERT_EQ(request->result, HttpResult::Success) << request->error;
+        for (int i = 0; i < Count; ++i)
+            requests.push_back(HttpRequest::Get(server.Url("/gather/0"), 60));
+        for (int poll = 0; poll < 1000 && client.HasPendingWork(); ++poll)
+            client.Poll(100ms);
+        for (auto& request : requests)
+            ASSERT_EQ(request->result, HttpResult::Success) << request->error;
     }
     EXPECT_EQ(server.ConnectionCount(), static_cast<std::size_t>(Count));
 }

@@ -121,9 +121,9 @@ TEST_F(HttpRequestTest, StallBeyondTheTimeoutIsAConnectionError) {
 TEST_F(HttpRequestTest, UnreachableAddressesAreConnectionErrors) {
     RefusingPort refusing;
     TempFolder folder;
-    for (const std::string& url : std::vector<std::string>{"http://127.0.0.1:" + std::to_string(refusing.port) + "/x",
-                                                           "file://" + (folder.path / "missing.txt").string(),
-                                                           "ftp://127.0.0.1/x"}) {
+    for (const std::string& url :
+         std::vector<std::string>{"http://127.0.0.1:" + std::to_string(refusing.port) + "/x",
+                                  "file://" + (folder.path / "missing.txt").string(), "ftp://127.0.0.1/x"}) {
         SCOPED_TRACE(url);
         auto request = HttpRequest::Get(url, 5);
         Finish(*request);
@@ -172,7 +172,8 @@ TEST_F(HttpRequestTest, HttpsVerifiesPeerAndHost) {
         TempFolder folder;
         const auto files = TestCertificate::Write(folder.path, expected.subjectAltName);
         LoopbackServer secure(
-            std::make_unique<httplib::SSLServer>(files.certificateFile.c_str(), files.keyFile.c_str()), "https");
+            std::make_unique<httplib::SSLServer>(files.certificateFile.c_str(), files.keyFile.c_str()),
+            "https");
         HttpClient::Instance().SetCaBundlePath(
             expected.trustCertificate ? std::optional(files.certificateFile) : std::nullopt);
         auto request = HttpRequest::Get(secure.Url("/hello"), 5);
@@ -296,7 +297,8 @@ TEST_F(HttpRequestTest, SecondWaiterIsRefused) {
 TestTask AwaitThenReadBlocking(HttpRequest& first, std::string url, std::vector<std::string>& seen) {
     co_await first;
     auto second = HttpRequest::Get(url, 5);
-    while (second->result == HttpResult::InProgress) HttpClient::Instance().Poll(100ms);
+    while (second->result == HttpResult::InProgress)
+        HttpClient::Instance().Poll(100ms);
     seen.push_back(first.Text() + " / " + second->Text());
 }
 

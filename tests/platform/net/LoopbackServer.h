@@ -51,7 +51,8 @@ public:
         // waits a second for SYN retries. Listening again widens the queue.
         listen(_listenSocket, SOMAXCONN);
         _thread = std::thread([this] { _server->listen_after_bind(); });
-        while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!_server->is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~LoopbackServer() {
@@ -107,7 +108,8 @@ private:
         _server->Get("/cut-length", [](const httplib::Request&, httplib::Response& response) {
             response.set_content_provider(1000, "application/octet-stream",
                                           [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                              if (offset > 0) return false;
+                                              if (offset > 0)
+                                                  return false;
                                               const std::string part(100, 'x');
                                               sink.write(part.data(), part.size());
                                               return true;
@@ -116,33 +118,37 @@ private:
         _server->Get("/cut-chunked", [](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("application/octet-stream",
                                                   [](std::size_t offset, httplib::DataSink& sink) {
-                                                      if (offset > 0) return false;
+                                                      if (offset > 0)
+                                                          return false;
                                                       const std::string part(100, 'x');
                                                       sink.write(part.data(), part.size());
                                                       return true;
                                                   });
         });
         _server->Get("/slow", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
-                if (offset == 10) {
-                    sink.done();
+            response.set_chunked_content_provider(
+                "text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset == 10) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    const char digit = static_cast<char>('0' + offset);
+                    sink.write(&digit, 1);
                     return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                const char digit = static_cast<char>('0' + offset);
-                sink.write(&digit, 1);
-                return true;
-            });
+                });
         });
-        _server->Get(R"(/gather/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(_mutex);
-            ++_inside;
-            if (_inside >= _gatherCount) _gathered = true;
-            _changed.notify_all();
-            _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _gathered; });
-            --_inside;
-            response.set_content(request.matches[1], "text/plain");
-        });
+        _server->Get(R"(/gather/(\d+))",
+                     [this](const httplib::Request& request, httplib::Response& response) {
+                         std::unique_lock lock(_mutex);
+                         ++_inside;
+                         if (_inside >= _gatherCount)
+                             _gathered = true;
+                         _changed.notify_all();
+                         _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _gathered; });
+                         --_inside;
+                         response.set_content(request.matches[1], "text/plain");
+                     });
     }
 
     std::unique_ptr<httplib::Server> _server;

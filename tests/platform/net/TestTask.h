@@ -11,7 +11,9 @@ namespace platform::net {
 class TestTask {
 public:
     struct promise_type {
-        TestTask get_return_object() { return TestTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        TestTask get_return_object() {
+            return TestTask(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -26,7 +28,8 @@ public:
     bool Done() const { return _handle && _handle.done(); }
     // Destroys the frame wherever it is suspended, as an owner going away does.
     void Destroy() {
-        if (_handle) std::exchange(_handle, {}).destroy();
+        if (_handle)
+            std::exchange(_handle, {}).destroy();
     }
 
 private:

@@ -86,8 +86,9 @@ TEST_F(MemberTest, InvokesWithTypeErasedArgumentsAndResults) {
     EXPECT_EQ(std::any_cast<int>(service->FindMethod("Twice", false)->Invoke(target, {21})), 42);
 
     int called = 0;
-    std::any result = service->FindMethod("Remember", false)
-                          ->Invoke(target, {std::string("kept"), std::function<void(int)>([&](int v) { called = v; })});
+    std::any result =
+        service->FindMethod("Remember", false)
+            ->Invoke(target, {std::string("kept"), std::function<void(int)>([&](int v) { called = v; })});
     EXPECT_FALSE(result.has_value());
     EXPECT_EQ(target.As<Service>()->remembered, "kept");
     EXPECT_EQ(called, 7);

@@ -16,12 +16,21 @@ struct CurvePoint {
 
 // Values worked out by hand from the curve formulas with s = 1.70158.
 const CurvePoint Points[] = {
-    {Ease::Linear, 0, 0},        {Ease::Linear, 0.3, 0.3},          {Ease::Linear, 1, 1},
-    {Ease::InBack, 0, 0},        {Ease::InBack, 0.5, -0.0876975},   {Ease::InBack, 1, 1},
-    {Ease::OutBack, 0, 0},       {Ease::OutBack, 0.5, 1.0876975},   {Ease::OutBack, 1, 1},
-    {Ease::OutBack, 0.25, 0.8174096875}, {Ease::InBack, 0.75, 0.1825903125},
+    {Ease::Linear, 0, 0},
+    {Ease::Linear, 0.3, 0.3},
+    {Ease::Linear, 1, 1},
+    {Ease::InBack, 0, 0},
+    {Ease::InBack, 0.5, -0.0876975},
+    {Ease::InBack, 1, 1},
+    {Ease::OutBack, 0, 0},
+    {Ease::OutBack, 0.5, 1.0876975},
+    {Ease::OutBack, 1, 1},
+    {Ease::OutBack, 0.25, 0.8174096875},
+    {Ease::InBack, 0.75, 0.1825903125},
     // Outside [0, 1] the curves hold their ends.
-    {Ease::OutBack, -0.5, 0},    {Ease::OutBack, 1.5, 1},           {Ease::InBack, 2, 1},
+    {Ease::OutBack, -0.5, 0},
+    {Ease::OutBack, 1.5, 1},
+    {Ease::InBack, 2, 1},
 };
 
 TEST(EaseTest, CurveValues) {

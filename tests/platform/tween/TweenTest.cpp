@@ -141,21 +141,18 @@ struct DelayCase {
 };
 
 const DelayCase DelayCases[] = {
-    {TimeMode::Scaled, 1, 0.5},
-    {TimeMode::Unscaled, 1, 0.5},
-    {TimeMode::Scaled, 0.5, 1.0},
-    {TimeMode::Unscaled, 0.5, 0.5},
-    {TimeMode::Scaled, 0, 0},
-    {TimeMode::Unscaled, 0, 0.5},
+    {TimeMode::Scaled, 1, 0.5},     {TimeMode::Unscaled, 1, 0.5}, {TimeMode::Scaled, 0.5, 1.0},
+    {TimeMode::Unscaled, 0.5, 0.5}, {TimeMode::Scaled, 0, 0},     {TimeMode::Unscaled, 0, 0.5},
 };
 
 TEST_F(TweenTest, DelayedCallCountsOnItsClock) {
     for (auto& delay : DelayCases) {
-        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(delay.mode) << ", time scale "
-                                        << delay.timeScale);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << static_cast<int>(delay.mode) << ", time scale " << delay.timeScale);
         engine::Time::SetTimeScale(delay.timeScale);
         int calls = 0;
-        Tween::DelayedCall(0.5, [&] { ++calls; }, delay.mode);
+        Tween::DelayedCall(
+            0.5, [&] { ++calls; }, delay.mode);
         if (delay.runsAfter == 0) {
             Engine::AdvanceSeconds(2);
             EXPECT_EQ(calls, 0);

@@ -31,7 +31,9 @@ void WriteFile(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
 }
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 class ContentPackerTest : public ::testing::Test {
 protected:
@@ -113,8 +115,8 @@ TEST_F(ContentPackerTest, WithoutExtraFoldersEverythingGoesBesideTheCatalog) {
     _options.bundleFolder.reset();
     _options.builtinFolder.reset();
     PackContent(_description, _options);
-    for (const char* name : {"Catalog_Main.json", "Catalog_Main.hash", "texts.bundle", "config.bundle",
-                             "builtin_bundles.json"})
+    for (const char* name :
+         {"Catalog_Main.json", "Catalog_Main.hash", "texts.bundle", "config.bundle", "builtin_bundles.json"})
         EXPECT_TRUE(fs::is_regular_file(_folder / "out/Catalog_Main" / name)) << name;
 }
 
@@ -141,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPack{"CatalogNameWithSlash", [](auto& d) { d.catalogName = "a/b"; }, "is not a plain file name"},
         BadPack{"CatalogNameDotDot", [](auto& d) { d.catalogName = ".."; }, "is not a plain file name"},
-        BadPack{"BundleWithoutSuffix", [](auto& d) { d.bundles[0].name = "texts.zip"; }, "ending in \".bundle\""},
+        BadPack{"BundleWithoutSuffix", [](auto& d) { d.bundles[0].name = "texts.zip"; },
+                "ending in \".bundle\""},
         BadPack{"TwoBundlesOfOneName", [](auto& d) { d.bundles[1].name = "texts.bundle"; },
                 "two bundles are named texts.bundle"},
         BadPack{"UnknownDependency", [](auto& d) { d.bundles[1].assets[0].dependencies = {"none.bundle"}; },
@@ -156,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(PackDescriptionTest, RejectsTextThatIsNoDescription) {
-    for (const char* text : {"", "not json", "[]", R"({"catalogName": 3})", R"({"bundles": [{"assets": {}}]})"}) {
+    for (const char* text :
+         {"", "not json", "[]", R"({"catalogName": 3})", R"({"bundles": [{"assets": {}}]})"}) {
         EXPECT_THROW(PackDescription::Parse(text), PackError) << text;
     }
 }
@@ -166,7 +170,8 @@ std::pair<int, std::string> RunPacker(const std::string& arguments) {
     std::string output;
     FILE* pipe = ::popen((std::string(CONTENT_PACKER_EXECUTABLE) + " " + arguments + " 2>&1").c_str(), "r");
     char buffer[4096];
-    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, count);
     const int status = ::pclose(pipe);
     return {WEXITSTATUS(status), output};
 }
@@ -177,17 +182,19 @@ TEST_F(ContentPackerTest, TheExecutablePacksAndExplainsItself) {
     EXPECT_THAT(help, HasSubstr("--base-address"));
     EXPECT_THAT(help, HasSubstr("builtin_bundles.json"));
 
-    WriteFile(_folder / "description.json",
-              R"({"catalogName":"C","bundles":[{"name":"t.bundle","assets":[{"key":"k","file":"config.json"}]}]})");
-    const auto [status, output] = RunPacker("--description " + (_folder / "description.json").string() + " --assets " +
-                                      (_folder / "assets").string() + " --output " + (_folder / "cli").string() +
-                                      " --base-address http://x/AARes/1");
+    WriteFile(
+        _folder / "description.json",
+        R"({"catalogName":"C","bundles":[{"name":"t.bundle","assets":[{"key":"k","file":"config.json"}]}]})");
+    const auto [status, output] = RunPacker("--description " + (_folder / "description.json").string() +
+                                            " --assets " + (_folder / "assets").string() + " --output " +
+                                            (_folder / "cli").string() + " --base-address http://x/AARes/1");
     EXPECT_EQ(status, 0) << output;
     EXPECT_TRUE(fs::is_regular_file(_folder / "cli/C.json"));
     EXPECT_EQ(ReadFile(_folder / "cli/builtin_bundles.json"), R"({"bundles":[]})");
 
-    const auto [failed, message] = RunPacker("--description " + (_folder / "none.json").string() + " --assets x --output " +
-                                       (_folder / "cli").string() + " --base-address b");
+    const auto [failed, message] =
+        RunPacker("--description " + (_folder / "none.json").string() + " --assets x --output " +
+                  (_folder / "cli").string() + " --base-address b");
     EXPECT_EQ(failed, 1);
     EXPECT_THAT(message, HasSubstr("content_packer: cannot read"));
 }

@@ -14,7 +14,8 @@ public:
                                   const platform::java::JavaArguments& args);
     // ReturnType: int, bool, std::string or platform::java::JavaObject.
     template <class ReturnType>
-    static ReturnType CallAndroidMethod(const platform::java::JavaObject& javaObject, const std::string& method,
+    static ReturnType CallAndroidMethod(const platform::java::JavaObject& javaObject,
+                                        const std::string& method,
                                         const platform::java::JavaArguments& args) {
         return javaObject.Call<ReturnType>(method, args);
     }

@@ -31,7 +31,8 @@ std::any AotAndroidSdk::CallMethodWithResult(const std::string& methodName,
     if (resultType == typeid(std::string))
         return AndroidUtil::CallAndroidMethod<std::string>(curSdkPluginObj, methodName, args);
     if (resultType == typeid(std::optional<std::string>))
-        return std::optional<std::string>(AndroidUtil::CallAndroidMethod<std::string>(curSdkPluginObj, methodName, args));
+        return std::optional<std::string>(
+            AndroidUtil::CallAndroidMethod<std::string>(curSdkPluginObj, methodName, args));
     if (resultType == typeid(JavaObject))
         return AndroidUtil::CallAndroidMethod<JavaObject>(curSdkPluginObj, methodName, args);
     throw platform::java::JavaError("no Java conversion for the result type of " + methodName);

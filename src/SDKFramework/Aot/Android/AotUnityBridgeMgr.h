@@ -44,7 +44,8 @@ public:
 
 private:
     template <class Callback>
-    static void Open(std::optional<platform::java::JavaClass>& bridgeClass, platform::java::JavaObject& bridgeObj);
+    static void Open(std::optional<platform::java::JavaClass>& bridgeClass,
+                     platform::java::JavaObject& bridgeObj);
 
     std::optional<platform::java::JavaClass> aotUnityBridgeClass;
     platform::java::JavaObject aotUnityBridgeObj;

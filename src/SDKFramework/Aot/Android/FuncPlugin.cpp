@@ -22,18 +22,21 @@ void FuncPlugin::InitApp(int hashCode, const std::string& jsonStr) {
 }
 
 std::string FuncPlugin::GetPackageID() {
-    return curDevicePluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getPackageID", {})
-                              : "";
+    return curDevicePluginObj
+               ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getPackageID", {})
+               : "";
 }
 
 std::string FuncPlugin::GetChannelId() {
-    return curDevicePluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getChannelId", {})
-                              : "";
+    return curDevicePluginObj
+               ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getChannelId", {})
+               : "";
 }
 
 std::string FuncPlugin::GetDeviceId() {
-    return curDevicePluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getDeviceId", {})
-                              : "";
+    return curDevicePluginObj
+               ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getDeviceId", {})
+               : "";
 }
 
 int FuncPlugin::GetNotchHeight(platform::engine::Vector2) {
@@ -43,7 +46,9 @@ int FuncPlugin::GetNotchHeight(platform::engine::Vector2) {
 }
 
 std::string FuncPlugin::GetXmlData(const std::string& key) {
-    return curFuncPluginObj ? AndroidUtil::CallAndroidMethod<std::string>(curFuncPluginObj, "getXmlData", {key}) : "";
+    return curFuncPluginObj
+               ? AndroidUtil::CallAndroidMethod<std::string>(curFuncPluginObj, "getXmlData", {key})
+               : "";
 }
 
 void FuncPlugin::CopyTextToClipboard(const std::string& str) {

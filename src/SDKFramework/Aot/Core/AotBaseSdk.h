@@ -46,7 +46,8 @@ protected:
     virtual void InitSelf();
     // What CallMethod<T> calls: a value of `resultType`, or empty for T's
     // default.
-    virtual std::any CallMethodWithResult(const std::string& methodName, const platform::reflection::Arguments& args,
+    virtual std::any CallMethodWithResult(const std::string& methodName,
+                                          const platform::reflection::Arguments& args,
                                           const std::type_info& resultType);
 };
 

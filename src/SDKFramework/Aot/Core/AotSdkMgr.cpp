@@ -19,14 +19,14 @@ struct Implementation {
 
 Implementation ImplementationFor(RuntimePlatform platform) {
     switch (platform) {
-    case RuntimePlatform::Android:
-        return {"BrulSDK.Aot.Android", "Brul.SDKFramework.Aot.Android.AotAndroidSdk"};
-    case RuntimePlatform::IPhonePlayer:
-        return {"BrulSDK.Aot.iOS", "Brul.SDKFramework.AotIosSdk"};
-    case RuntimePlatform::WebGLPlayer:
-        return {"BrulSDK.Aot.Wx", "Brul.SDKFramework.AotWxSdk"};
-    default:
-        return {"", ""};
+        case RuntimePlatform::Android:
+            return {"BrulSDK.Aot.Android", "Brul.SDKFramework.Aot.Android.AotAndroidSdk"};
+        case RuntimePlatform::IPhonePlayer:
+            return {"BrulSDK.Aot.iOS", "Brul.SDKFramework.AotIosSdk"};
+        case RuntimePlatform::WebGLPlayer:
+            return {"BrulSDK.Aot.Wx", "Brul.SDKFramework.AotWxSdk"};
+        default:
+            return {"", ""};
     }
 }
 

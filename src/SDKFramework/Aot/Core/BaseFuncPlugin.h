@@ -14,7 +14,8 @@ class BaseFuncPlugin {
 public:
     // The configured publication notice that GetXmlData gives for "Publisher".
     static constexpr const char* PublicationNotice =
-        "著作权人：布鲁游戏 出版单位：布鲁数字出版社 审批文号：布审[2026]0001号 出版物号：ISBN 000-0-0000-0000-0";
+        "著作权人：布鲁游戏 出版单位：布鲁数字出版社 审批文号：布审[2026]0001号 出版物号：ISBN "
+        "000-0-0000-0000-0";
 
     virtual ~BaseFuncPlugin() = default;
 

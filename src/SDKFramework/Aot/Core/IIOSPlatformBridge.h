@@ -47,7 +47,8 @@ public:
     virtual void GetAIHelpUnreadMessages() = 0;
     virtual void SaveImageToGallery(const std::string& path) = 0;
     virtual void CallNativeMethod(const std::string& methodName, const std::string& param) = 0;
-    virtual std::string CallNativeMethodWithReturn(const std::string& methodName, const std::string& param) = 0;
+    virtual std::string CallNativeMethodWithReturn(const std::string& methodName,
+                                                   const std::string& param) = 0;
     virtual void ExitGame() = 0;
     virtual std::string GetChannelType() = 0;
     virtual void SaveGameData(const std::string& key, const std::string& value) = 0;

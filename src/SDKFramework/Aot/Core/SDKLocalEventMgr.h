@@ -23,8 +23,7 @@ public:
     // Calls the forwarder's operation with as many arguments, each as a
     // std::any holding a value of its own type T.
     template <class... T>
-        requires(sizeof...(T) <= 6)
-    static void Send(int eventId, T... args) {
+    requires(sizeof...(T) <= 6) static void Send(int eventId, T... args) {
         if (auto forwarder = _forwarder.load())
             forwarder->Send(eventId, std::any(std::move(args))...);
     }

@@ -43,14 +43,14 @@ std::string SDKUtility::ShortTypeName(const std::type_info& type) {
 }
 
 platform::reflection::Object SDKUtility::Json::ToObject(const platform::reflection::Type* objectType,
-                                                     std::string_view json) {
+                                                        std::string_view json) {
     if (!objectType || json.empty())
         return {};
     try {
         return objectType->ReadJson(json);
     } catch (const std::exception& error) {
-        platform::engine::Log::Error("[SDKUtility.Json] ToObject(" + objectType->Name() + ") failed: " +
-                                     DescribeError(error));
+        platform::engine::Log::Error("[SDKUtility.Json] ToObject(" + objectType->Name() +
+                                     ") failed: " + DescribeError(error));
         return {};
     }
 }

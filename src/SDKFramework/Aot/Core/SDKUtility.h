@@ -75,7 +75,9 @@ struct SDKUtility {
         // from_json.
         template <class T>
         static std::function<std::shared_ptr<T>(std::string_view)> JsonReaderOf() {
-            return [](std::string_view text) { return std::make_shared<T>(nlohmann::json::parse(text).get<T>()); };
+            return [](std::string_view text) {
+                return std::make_shared<T>(nlohmann::json::parse(text).get<T>());
+            };
         }
 
     private:
@@ -94,9 +96,9 @@ struct SDKUtility {
                 return nullptr;
             try {
                 const platform::reflection::Type* type = ResolveType(assemblyName, className);
-                platform::engine::Log::Info(std::string("[SDKUtility.Reflection] CreateInstance resolve type ") +
-                                            (type ? "success" : "null") + " " +
-                                            (type ? type->FullName() : std::string()));
+                platform::engine::Log::Info(
+                    std::string("[SDKUtility.Reflection] CreateInstance resolve type ") +
+                    (type ? "success" : "null") + " " + (type ? type->FullName() : std::string()));
                 if (!type)
                     return nullptr;
                 return CreateInstanceFromType<T>(*type);
@@ -111,7 +113,8 @@ struct SDKUtility {
         // the named class and calls its public instance method `methodName`
         // (looked up on that class) on the value with `args`, dropping the
         // result. True when the method was called.
-        static bool InvokeStaticPropertyInstanceMethod(std::string_view assemblyName, std::string_view className,
+        static bool InvokeStaticPropertyInstanceMethod(std::string_view assemblyName,
+                                                       std::string_view className,
                                                        std::string_view staticPropertyName,
                                                        std::string_view methodName,
                                                        const platform::reflection::Arguments& args);
@@ -130,8 +133,8 @@ struct SDKUtility {
             try {
                 object = type.Construct();
             } catch (const std::exception& error) {
-                platform::engine::Log::Error("[SDKUtility.Reflection] Activator failed for " + type.Name() + ": " +
-                                             DescribeError(error));
+                platform::engine::Log::Error("[SDKUtility.Reflection] Activator failed for " + type.Name() +
+                                             ": " + DescribeError(error));
                 return nullptr;
             }
             return object.Share<T>();

@@ -76,9 +76,11 @@ TEST_F(CatalogFileSystemTest, DirectoriesAreCreatedAndDeletedOnlyWhenNeeded) {
 
 TEST_F(CatalogFileSystemTest, AnInjectedFaultFailsTheOperationBeforeItActs) {
     CatalogFileSystem::WriteText(Path("keep"), "kept");
-    CatalogFileSystem::SetFaultInjectorForTests([](CatalogFileSystem::Operation operation, const std::string& path) {
-        if (operation == CatalogFileSystem::Operation::DeleteFile) throw std::runtime_error("injected " + path);
-    });
+    CatalogFileSystem::SetFaultInjectorForTests(
+        [](CatalogFileSystem::Operation operation, const std::string& path) {
+            if (operation == CatalogFileSystem::Operation::DeleteFile)
+                throw std::runtime_error("injected " + path);
+        });
     try {
         CatalogFileSystem::DeleteFile(Path("keep"));
         ADD_FAILURE() << "no fault";

@@ -49,11 +49,13 @@ constexpr const char* Prefix = "[GameLauncher]";
 
 void WriteFile(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {
-    if (!fs::is_regular_file(path)) return std::nullopt;
+    if (!fs::is_regular_file(path))
+        return std::nullopt;
     std::ifstream stream(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
@@ -78,12 +80,14 @@ Task<> RunLoad(std::string remotePath, std::string name, bool autoRelease, Outco
         [=](std::shared_ptr<const platform::content::ResourceLocator> locator) {
             ++outcome->successes;
             outcome->locatorId = locator ? std::string(locator->Id()) : "none";
-            if (onReport) onReport();
+            if (onReport)
+                onReport();
         },
         [=](const std::string& message) {
             ++outcome->failures;
             outcome->failure = message;
-            if (onReport) onReport();
+            if (onReport)
+                onReport();
         },
         autoRelease, Prefix);
     outcome->done = true;
@@ -118,12 +122,15 @@ protected:
     fs::path LocalHash() const { return LocalDir() / "Catalog_Main.hash"; }
     void WriteLocal(std::optional<std::string> catalog, std::optional<std::string> hash) {
         fs::create_directories(LocalDir());
-        if (catalog) WriteFile(LocalCatalog(), *catalog);
-        if (hash) WriteFile(LocalHash(), *hash);
+        if (catalog)
+            WriteFile(LocalCatalog(), *catalog);
+        if (hash)
+            WriteFile(LocalHash(), *hash);
     }
     std::size_t CatalogRequests() const { return _server->RequestCount("/Catalog_Main/Catalog_Main.json"); }
 
-    Outcome Load(std::string name = "Catalog_Main", bool autoRelease = true, std::function<void()> onReport = {}) {
+    Outcome Load(std::string name = "Catalog_Main", bool autoRelease = true,
+                 std::function<void()> onReport = {}) {
         Outcome outcome;
         Engine::StartTask(RunLoad(RemotePath(), std::move(name), autoRelease, &outcome, std::move(onReport)));
         EXPECT_TRUE(Engine::RunUntil([&] { return outcome.done; }));
@@ -136,14 +143,17 @@ protected:
         static constexpr std::string_view Shape = " 00000000_00_00_00";
         std::vector<std::string> lines;
         for (const auto& line : _log.Lines()) {
-            if (!line.text.starts_with(Prefix) && !line.text.starts_with("[CatalogLoader]")) continue;
-            if (level && line.level != *level) continue;
+            if (!line.text.starts_with(Prefix) && !line.text.starts_with("[CatalogLoader]"))
+                continue;
+            if (level && line.level != *level)
+                continue;
             const std::string_view text = line.text;
             const std::string_view stamp = text.substr(text.size() - std::min(text.size(), Shape.size()));
-            const bool stamped = stamp.size() == Shape.size() &&
-                                 std::equal(stamp.begin(), stamp.end(), Shape.begin(), [](char c, char shape) {
-                                     return shape == '0' ? std::isdigit(static_cast<unsigned char>(c)) != 0 : c == shape;
-                                 });
+            const bool stamped =
+                stamp.size() == Shape.size() &&
+                std::equal(stamp.begin(), stamp.end(), Shape.begin(), [](char c, char shape) {
+                    return shape == '0' ? std::isdigit(static_cast<unsigned char>(c)) != 0 : c == shape;
+                });
             EXPECT_TRUE(stamped) << line.text;
             lines.emplace_back(text.substr(0, text.size() - stamp.size()));
         }
@@ -176,7 +186,8 @@ const std::vector<std::string> SavedLines = {" 远程 catalog 下载完成，准
 
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -196,7 +207,9 @@ struct ChoiceCase {
     bool saved = false;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ChoiceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CatalogLoaderChoiceTest : public CatalogLoaderTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -209,9 +222,11 @@ TEST_P(CatalogLoaderChoiceTest, ChoosesTheCopyAndSavesAsTheHashesSay) {
                                                  : std::nullopt;
     WriteLocal(localCatalog, c.localHash);
     if (c.localHashUnreadable) {
-        CatalogFileSystem::SetFaultInjectorForTests([](CatalogFileSystem::Operation operation, const std::string&) {
-            if (operation == CatalogFileSystem::Operation::ReadText) throw std::runtime_error("injected read failure");
-        });
+        CatalogFileSystem::SetFaultInjectorForTests(
+            [](CatalogFileSystem::Operation operation, const std::string&) {
+                if (operation == CatalogFileSystem::Operation::ReadText)
+                    throw std::runtime_error("injected read failure");
+            });
     }
     std::vector<std::string> catalogAddresses;
     ContentSystem::SetInternalIdTransform([&](const ResourceLocation* location) -> std::optional<InternalId> {
@@ -234,9 +249,11 @@ TEST_P(CatalogLoaderChoiceTest, ChoosesTheCopyAndSavesAsTheHashesSay) {
             EXPECT_EQ(lines[i], expected[i]);
     }
     // The local copy is read through a file address with four slashes.
-    const bool triesLocal = std::count(c.lines.begin(), c.lines.end(), " hash 一致，尝试加载本地 catalog") == 1;
-    EXPECT_EQ(std::count(catalogAddresses.begin(), catalogAddresses.end(), "file:///" + LocalCatalog().string()),
-              triesLocal ? 1 : 0);
+    const bool triesLocal =
+        std::count(c.lines.begin(), c.lines.end(), " hash 一致，尝试加载本地 catalog") == 1;
+    EXPECT_EQ(
+        std::count(catalogAddresses.begin(), catalogAddresses.end(), "file:///" + LocalCatalog().string()),
+        triesLocal ? 1 : 0);
     EXPECT_EQ(CatalogRequests(), c.fromLocal ? 0u : c.saved ? 2u : 1u);
     if (c.saved) {
         const std::string& served = *c.serverHash;
@@ -256,50 +273,74 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogLoaderChoiceTest,
     ::testing::Values(
         ChoiceCase{"ServerHashMissing", std::nullopt, "H1", false, LocalCatalog::Valid,
-                   Concat({{" 无法获取远程 hash，将直接尝试远程加载: HTTP/1.1 404 Not Found", " 本地 hash: H1",
-                            " 无远程 hash，跳过本地加载"},
+                   Concat({{" 无法获取远程 hash，将直接尝试远程加载: HTTP/1.1 404 Not Found",
+                            " 本地 hash: H1", " 无远程 hash，跳过本地加载"},
                            ServerLoad})},
         ChoiceCase{"ServerHashEmpty", "", "H1", false, LocalCatalog::Valid,
                    Concat({{" 远程 hash: ", " 本地 hash: H1", " 无远程 hash，跳过本地加载"}, ServerLoad})},
         ChoiceCase{"ServerHashBlank", " \r\n\t", "H1", false, LocalCatalog::Valid,
                    Concat({{" 远程 hash: ", " 本地 hash: H1", " 无远程 hash，跳过本地加载"}, ServerLoad})},
         ChoiceCase{"LocalHashMissing", "H1", std::nullopt, false, LocalCatalog::Valid,
-                   Concat({{" 远程 hash: H1", " 本地 hash 文件不存在", " 无本地 hash，跳过本地加载"}, ServerLoad,
+                   Concat({{" 远程 hash: H1", " 本地 hash 文件不存在", " 无本地 hash，跳过本地加载"},
+                           ServerLoad,
                            SavedLines}),
                    false, true},
         ChoiceCase{"LocalHashBlank", "H1", "\n", false, LocalCatalog::Valid,
-                   Concat({{" 远程 hash: H1", " 本地 hash: ", " 无本地 hash，跳过本地加载"}, ServerLoad, SavedLines}),
+                   Concat({{" 远程 hash: H1", " 本地 hash: ", " 无本地 hash，跳过本地加载"},
+                           ServerLoad,
+                           SavedLines}),
                    false, true},
         ChoiceCase{"LocalHashUnreadable", "H1", "H1", true, LocalCatalog::Valid,
-                   Concat({{" 远程 hash: H1", " 读取本地 hash 失败: injected read failure", " 无本地 hash，跳过本地加载"},
-                           ServerLoad, SavedLines}),
+                   Concat({{" 远程 hash: H1", " 读取本地 hash 失败: injected read failure",
+                            " 无本地 hash，跳过本地加载"},
+                           ServerLoad,
+                           SavedLines}),
                    false, true},
         ChoiceCase{"CatalogFileMissing", "H1", "H1", false, LocalCatalog::Missing,
-                   Concat({{" 远程 hash: H1", " 本地 hash: H1", " 本地 catalog 文件不存在，跳过本地加载"}, ServerLoad,
+                   Concat({{" 远程 hash: H1", " 本地 hash: H1", " 本地 catalog 文件不存在，跳过本地加载"},
+                           ServerLoad,
                            SavedLines}),
                    false, true},
         ChoiceCase{"DifferentAndCatalogMissing", "H1", "H0", false, LocalCatalog::Missing,
-                   Concat({{" 远程 hash: H1", " 本地 hash: H0", " 本地 catalog 文件不存在，跳过本地加载"}, ServerLoad,
+                   Concat({{" 远程 hash: H1", " 本地 hash: H0", " 本地 catalog 文件不存在，跳过本地加载"},
+                           ServerLoad,
                            SavedLines}),
                    false, true},
-        ChoiceCase{"Equal", "  H1\r\n", "H1", false, LocalCatalog::Valid,
-                   {" 远程 hash: H1", " 本地 hash: H1", " hash 一致，尝试加载本地 catalog", " 本地 catalog 加载成功"}, true,
+        ChoiceCase{"Equal",
+                   "  H1\r\n",
+                   "H1",
+                   false,
+                   LocalCatalog::Valid,
+                   {" 远程 hash: H1", " 本地 hash: H1", " hash 一致，尝试加载本地 catalog",
+                    " 本地 catalog 加载成功"},
+                   true,
                    false},
-        ChoiceCase{"EqualAfterTrimmingUnicodeSpace", "\u3000H1\u00a0", " H1\n", false, LocalCatalog::Valid,
-                   {" 远程 hash: H1", " 本地 hash: H1", " hash 一致，尝试加载本地 catalog", " 本地 catalog 加载成功"}, true,
+        ChoiceCase{"EqualAfterTrimmingUnicodeSpace",
+                   "\u3000H1\u00a0",
+                   " H1\n",
+                   false,
+                   LocalCatalog::Valid,
+                   {" 远程 hash: H1", " 本地 hash: H1", " hash 一致，尝试加载本地 catalog",
+                    " 本地 catalog 加载成功"},
+                   true,
                    false},
-        ChoiceCase{"DifferInCase", "h1", "H1", false, LocalCatalog::Valid,
-                   Concat({{" 远程 hash: h1", " 本地 hash: H1", " hash 不一致（远程: h1, 本地: H1），跳过本地加载"},
-                           ServerLoad, SavedLines}),
-                   false, true},
-        ChoiceCase{"Different", "H1", "H0", false, LocalCatalog::Valid,
-                   Concat({{" 远程 hash: H1", " 本地 hash: H0", " hash 不一致（远程: H1, 本地: H0），跳过本地加载"},
-                           ServerLoad, SavedLines}),
-                   false, true},
+        ChoiceCase{
+            "DifferInCase", "h1", "H1", false, LocalCatalog::Valid,
+            Concat({{" 远程 hash: h1", " 本地 hash: H1", " hash 不一致（远程: h1, 本地: H1），跳过本地加载"},
+                    ServerLoad,
+                    SavedLines}),
+            false, true},
+        ChoiceCase{
+            "Different", "H1", "H0", false, LocalCatalog::Valid,
+            Concat({{" 远程 hash: H1", " 本地 hash: H0", " hash 不一致（远程: H1, 本地: H0），跳过本地加载"},
+                    ServerLoad,
+                    SavedLines}),
+            false, true},
         ChoiceCase{"LocalLoadFails", "H1", "H1", false, LocalCatalog::Broken,
                    Concat({{" 远程 hash: H1", " 本地 hash: H1", " hash 一致，尝试加载本地 catalog",
                             " 本地 catalog 加载失败，将回退到远程加载: invalid catalog file:///*"},
-                           ServerLoad, SavedLines}),
+                           ServerLoad,
+                           SavedLines}),
                    false, true}),
     [](const auto& info) { return info.param.name; });
 
@@ -321,16 +362,19 @@ TEST_F(CatalogLoaderTest, ASuccessIsReportedOnlyAfterTheSaveHasEnded) {
     // Saved: the new pair is in place when onSuccess runs.
     Load("Catalog_Main", true, [&] {
         EXPECT_EQ(ReadFile(LocalHash()), "H1");
-        EXPECT_EQ(Lines().back(), std::string(Prefix) + " catalog 和 hash 已同步保存到本地: " + LocalCatalog().string());
+        EXPECT_EQ(Lines().back(),
+                  std::string(Prefix) + " catalog 和 hash 已同步保存到本地: " + LocalCatalog().string());
     });
     // A failed save too ends before the report.
     ServeCatalog(CatalogText("server"), "H2");
-    CatalogFileSystem::SetFaultInjectorForTests([](CatalogFileSystem::Operation operation, const std::string& path) {
-        if (operation == CatalogFileSystem::Operation::MoveFile && path.ends_with(".hash.tmp"))
-            throw std::runtime_error("injected move failure");
-    });
+    CatalogFileSystem::SetFaultInjectorForTests(
+        [](CatalogFileSystem::Operation operation, const std::string& path) {
+            if (operation == CatalogFileSystem::Operation::MoveFile && path.ends_with(".hash.tmp"))
+                throw std::runtime_error("injected move failure");
+        });
     const Outcome outcome = Load("Catalog_Main", true, [&] {
-        EXPECT_EQ(Lines(LogLevel::Warning).back(), std::string(Prefix) + " 保存 catalog 到本地失败: injected move failure");
+        EXPECT_EQ(Lines(LogLevel::Warning).back(),
+                  std::string(Prefix) + " 保存 catalog 到本地失败: injected move failure");
     });
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.locatorId, "server");
@@ -350,11 +394,12 @@ TEST_F(CatalogLoaderTest, ALoadFromTheLocalCopyMakesNoCatalogRequestAndSavesNoth
 // The content system loads the catalog from another address than the save's
 // second download, so that the two can differ.
 void RouteTheCatalogLoad(tools::ContentServer& server) {
-    ContentSystem::SetInternalIdTransform([&server](const ResourceLocation* location) -> std::optional<InternalId> {
-        if (location->internalId.ends_with("/Catalog_Main/Catalog_Main.json"))
-            return InternalId(server.BaseUrl() + "/load/Catalog_Main.json");
-        return InternalId::Borrow(location->internalId);
-    });
+    ContentSystem::SetInternalIdTransform(
+        [&server](const ResourceLocation* location) -> std::optional<InternalId> {
+            if (location->internalId.ends_with("/Catalog_Main/Catalog_Main.json"))
+                return InternalId(server.BaseUrl() + "/load/Catalog_Main.json");
+            return InternalId::Borrow(location->internalId);
+        });
 }
 
 TEST_F(CatalogLoaderTest, AFailedOrEmptySecondDownloadLeavesTheCacheAlone) {
@@ -403,7 +448,8 @@ TEST_F(CatalogLoaderTest, AHugeServerHashIsJustAnotherHash) {
     EXPECT_EQ(CatalogRequests(), 2u);
 }
 
-class CatalogLoaderUnsafeNameTest : public CatalogLoaderTest, public ::testing::WithParamInterface<std::string> {};
+class CatalogLoaderUnsafeNameTest : public CatalogLoaderTest,
+                                    public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(CatalogLoaderUnsafeNameTest, SkipsTheCacheAndLoadsFromTheServer) {
     const std::string name = GetParam();
@@ -413,14 +459,16 @@ TEST_P(CatalogLoaderUnsafeNameTest, SkipsTheCacheAndLoadsFromTheServer) {
                            std::string(Prefix) + " 开始加载 Catalog: " + name,
                            std::string(Prefix) + " 远程路径: " + RemotePath() + ".json",
                            std::string(Prefix) + " catalog 名称不是单一路径段，不使用本地缓存: " + name,
-                           std::string(Prefix) + " 从远程加载 catalog", std::string(Prefix) + " 远程 catalog 加载成功"}));
+                           std::string(Prefix) + " 从远程加载 catalog",
+                           std::string(Prefix) + " 远程 catalog 加载成功"}));
     EXPECT_EQ(_server->RequestCount("/Catalog_Main/Catalog_Main.hash"), 0u);
     EXPECT_EQ(CatalogRequests(), 1u);
     EXPECT_FALSE(fs::exists(_scope.Folder() / "data/AddressablesCatalog"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CatalogLoaderUnsafeNameTest,
-                         ::testing::Values("", ".", "..", "../Catalog_Main", "a/b", "a\\b", std::string("a\0b", 3)));
+                         ::testing::Values("", ".", "..", "../Catalog_Main", "a/b", "a\\b",
+                                           std::string("a\0b", 3)));
 
 // A save broken at its n-th file operation leaves the old pair, no usable pair,
 // or the new pair; never a catalog of one save beside a hash of another.
@@ -430,26 +478,33 @@ struct SaveFault {
     std::optional<std::string> hash;
 };
 
-void PrintTo(const SaveFault& fault, std::ostream* out) { *out << "operation " << fault.failingOperation; }
+void PrintTo(const SaveFault& fault, std::ostream* out) {
+    *out << "operation " << fault.failingOperation;
+}
 
-class CatalogLoaderSaveFaultTest : public CatalogLoaderTest, public ::testing::WithParamInterface<SaveFault> {};
+class CatalogLoaderSaveFaultTest : public CatalogLoaderTest,
+                                   public ::testing::WithParamInterface<SaveFault> {};
 
 TEST_P(CatalogLoaderSaveFaultTest, KeepsTheFolderInvariantAndTheNextLoadRepairsIt) {
     const std::string oldCatalog = CatalogText("old");
     const std::string newCatalog = CatalogText("server");
     WriteLocal(oldCatalog, "H0");
     int count = 0;
-    CatalogFileSystem::SetFaultInjectorForTests([&](CatalogFileSystem::Operation operation, const std::string&) {
-        if (operation == CatalogFileSystem::Operation::ReadText) return;
-        if (++count == GetParam().failingOperation) throw std::runtime_error("injected failure");
-    });
+    CatalogFileSystem::SetFaultInjectorForTests(
+        [&](CatalogFileSystem::Operation operation, const std::string&) {
+            if (operation == CatalogFileSystem::Operation::ReadText)
+                return;
+            if (++count == GetParam().failingOperation)
+                throw std::runtime_error("injected failure");
+        });
     const Outcome outcome = Load();
     EXPECT_EQ(outcome.successes, 1);
     EXPECT_EQ(outcome.locatorId, "server");
     EXPECT_EQ(Lines(LogLevel::Warning),
               std::vector<std::string>{std::string(Prefix) + " 保存 catalog 到本地失败: injected failure"});
     const auto expectedCatalog = [&]() -> std::optional<std::string> {
-        if (!GetParam().catalog) return std::nullopt;
+        if (!GetParam().catalog)
+            return std::nullopt;
         return *GetParam().catalog == "old" ? oldCatalog : newCatalog;
     };
     EXPECT_EQ(ReadFile(LocalCatalog()), expectedCatalog());
@@ -470,31 +525,36 @@ TEST_P(CatalogLoaderSaveFaultTest, KeepsTheFolderInvariantAndTheNextLoadRepairsI
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CatalogLoaderSaveFaultTest,
-                         ::testing::Values(SaveFault{1, "old", "H0"},          // create the folder
-                                           SaveFault{2, "old", "H0"},          // write the catalog temporary
-                                           SaveFault{3, "old", "H0"},          // write the hash temporary
-                                           SaveFault{4, "old", "H0"},          // delete the old catalog
-                                           SaveFault{5, std::nullopt, "H0"},   // delete the old hash
+                         ::testing::Values(SaveFault{1, "old", "H0"},         // create the folder
+                                           SaveFault{2, "old", "H0"},         // write the catalog temporary
+                                           SaveFault{3, "old", "H0"},         // write the hash temporary
+                                           SaveFault{4, "old", "H0"},         // delete the old catalog
+                                           SaveFault{5, std::nullopt, "H0"},  // delete the old hash
                                            SaveFault{6, std::nullopt, std::nullopt},  // flush the deletions
                                            SaveFault{7, std::nullopt, std::nullopt},  // move the catalog in
-                                           SaveFault{8, "new", std::nullopt},  // move the hash in
-                                           SaveFault{9, "new", "H1"}),         // flush the moves
-                         [](const auto& info) { return "Operation" + std::to_string(info.param.failingOperation); });
+                                           SaveFault{8, "new", std::nullopt},         // move the hash in
+                                           SaveFault{9, "new", "H1"}),                // flush the moves
+                         [](const auto& info) {
+                             return "Operation" + std::to_string(info.param.failingOperation);
+                         });
 
 TEST_F(CatalogLoaderTest, ASaveRunsItsFileOperationsInOrder) {
     WriteLocal(CatalogText("old"), "H0");
     std::vector<std::string> operations;
-    CatalogFileSystem::SetFaultInjectorForTests([&](CatalogFileSystem::Operation operation, const std::string& path) {
-        static const char* names[] = {"CreateDirectory", "DeleteDirectory", "ReadText", "WriteBytes",
-                                      "WriteText", "DeleteFile", "MoveFile", "SyncDirectory"};
-        operations.push_back(std::string(names[static_cast<int>(operation)]) + " " + fs::path(path).filename().string());
-    });
+    CatalogFileSystem::SetFaultInjectorForTests(
+        [&](CatalogFileSystem::Operation operation, const std::string& path) {
+            static const char* names[] = {"CreateDirectory", "DeleteDirectory", "ReadText", "WriteBytes",
+                                          "WriteText",       "DeleteFile",      "MoveFile", "SyncDirectory"};
+            operations.push_back(std::string(names[static_cast<int>(operation)]) + " " +
+                                 fs::path(path).filename().string());
+        });
     Load();
-    EXPECT_THAT(operations, ElementsAreArray({"ReadText Catalog_Main.hash", "CreateDirectory Catalog_Main",
-                                              "WriteBytes Catalog_Main.json.tmp", "WriteText Catalog_Main.hash.tmp",
-                                              "DeleteFile Catalog_Main.json", "DeleteFile Catalog_Main.hash",
-                                              "SyncDirectory Catalog_Main", "MoveFile Catalog_Main.json.tmp",
-                                              "MoveFile Catalog_Main.hash.tmp", "SyncDirectory Catalog_Main"}));
+    EXPECT_THAT(operations,
+                ElementsAreArray({"ReadText Catalog_Main.hash", "CreateDirectory Catalog_Main",
+                                  "WriteBytes Catalog_Main.json.tmp", "WriteText Catalog_Main.hash.tmp",
+                                  "DeleteFile Catalog_Main.json", "DeleteFile Catalog_Main.hash",
+                                  "SyncDirectory Catalog_Main", "MoveFile Catalog_Main.json.tmp",
+                                  "MoveFile Catalog_Main.hash.tmp", "SyncDirectory Catalog_Main"}));
 }
 
 TEST_F(CatalogLoaderTest, ClearingDeletesTheCacheFoldersAndReportsFailures) {
@@ -520,10 +580,11 @@ TEST_F(CatalogLoaderTest, ClearingDeletesTheCacheFoldersAndReportsFailures) {
     EXPECT_FALSE(fs::exists(_scope.Folder() / "data/AddressablesCatalog"));
     CatalogLoader::ClearAllLocalCatalogs();
 
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"[CatalogLoader] 已清理本地 catalog: Catalog_Main",
-                                                 "[CatalogLoader] 清理本地 catalog 失败: catalog 名称不是单一路径段: ..",
-                                                 "[CatalogLoader] 清理所有本地 catalog 失败: injected failure",
-                                                 "[CatalogLoader] 已清理所有本地 catalog"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "[CatalogLoader] 已清理本地 catalog: Catalog_Main",
+                           "[CatalogLoader] 清理本地 catalog 失败: catalog 名称不是单一路径段: ..",
+                           "[CatalogLoader] 清理所有本地 catalog 失败: injected failure",
+                           "[CatalogLoader] 已清理所有本地 catalog"}));
     EXPECT_EQ(Lines(LogLevel::Error).size(), 2u);
 }
 
@@ -549,9 +610,11 @@ void RunSavingChild(const fs::path& folder) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int generation = 1; std::chrono::steady_clock::now() < end; ++generation) {
         WriteFile(folder / "child-server/Catalog_Main/Catalog_Main.json", GenerationCatalog(generation));
-        WriteFile(folder / "child-server/Catalog_Main/Catalog_Main.hash", "gen-" + std::to_string(generation));
+        WriteFile(folder / "child-server/Catalog_Main/Catalog_Main.hash",
+                  "gen-" + std::to_string(generation));
         Outcome outcome;
-        Engine::StartTask(RunLoad(server.BaseUrl() + "/Catalog_Main/Catalog_Main", "Catalog_Main", true, &outcome, {}));
+        Engine::StartTask(
+            RunLoad(server.BaseUrl() + "/Catalog_Main/Catalog_Main", "Catalog_Main", true, &outcome, {}));
         Engine::RunUntil([&] { return outcome.done; });
     }
     std::_Exit(0);
@@ -559,11 +622,12 @@ void RunSavingChild(const fs::path& folder) {
 
 pid_t SpawnSavingChild(const fs::path& folder) {
     const std::string filter = std::string("--gtest_filter=") +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                               "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string variable = std::string(SavingChildFolder) + "=" + folder.string();
     std::vector<char*> environment;
-    for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
     environment.push_back(const_cast<char*>(variable.c_str()));
     environment.push_back(nullptr);
     std::string executable = fs::read_symlink("/proc/self/exe").string();
@@ -573,20 +637,23 @@ pid_t SpawnSavingChild(const fs::path& folder) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    const int error = posix_spawn(&child, executable.c_str(), &actions, nullptr, arguments, environment.data());
+    const int error =
+        posix_spawn(&child, executable.c_str(), &actions, nullptr, arguments, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? child : -1;
 }
 
 std::optional<std::string> LocatorIdOf(const std::string& catalog) {
     const auto begin = catalog.find("\"locatorId\":\"");
-    if (begin == std::string::npos) return std::nullopt;
+    if (begin == std::string::npos)
+        return std::nullopt;
     const auto start = begin + 13;
     return catalog.substr(start, catalog.find('"', start) - start);
 }
 
 TEST(CatalogLoaderCrashTest, KilledSavesNeverLeaveAMismatchedPair) {
-    if (const char* folder = std::getenv(SavingChildFolder)) RunSavingChild(folder);
+    if (const char* folder = std::getenv(SavingChildFolder))
+        RunSavingChild(folder);
 
     platform::engine::EngineTestScope scope;
     const fs::path localDir = scope.Folder() / "data/AddressablesCatalog/Catalog_Main";
@@ -602,7 +669,8 @@ TEST(CatalogLoaderCrashTest, KilledSavesNeverLeaveAMismatchedPair) {
 
         const auto catalog = ReadFile(localDir / "Catalog_Main.json");
         const auto hash = ReadFile(localDir / "Catalog_Main.hash");
-        if (!catalog || !hash) continue;
+        if (!catalog || !hash)
+            continue;
         ++pairs;
         ASSERT_EQ(LocatorIdOf(*catalog), *hash) << "round " << round;
 
@@ -613,7 +681,8 @@ TEST(CatalogLoaderCrashTest, KilledSavesNeverLeaveAMismatchedPair) {
         tools::ContentServer server(scope.Folder() / "server");
         server.Start();
         Outcome outcome;
-        Engine::StartTask(RunLoad(server.BaseUrl() + "/Catalog_Main/Catalog_Main", "Catalog_Main", true, &outcome, {}));
+        Engine::StartTask(
+            RunLoad(server.BaseUrl() + "/Catalog_Main/Catalog_Main", "Catalog_Main", true, &outcome, {}));
         ASSERT_TRUE(Engine::RunUntil([&] { return outcome.done; }));
         EXPECT_EQ(outcome.locatorId, *hash) << "round " << round;
         ContentSystem::ResetForTests();

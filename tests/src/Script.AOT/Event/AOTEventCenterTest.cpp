@@ -51,8 +51,12 @@ struct Recorder {
 };
 
 Journal freeJournal;
-void FreeF() { freeJournal.push_back("F"); }
-void FreeG() { freeJournal.push_back("G"); }
+void FreeF() {
+    freeJournal.push_back("F");
+}
+void FreeG() {
+    freeJournal.push_back("G");
+}
 
 class AOTEventCenterTest : public testing::Test {
 protected:
@@ -145,7 +149,8 @@ struct ListChanger {
     Recorder* removed;
     bool done = false;
     void Run() {
-        if (done) return;
+        if (done)
+            return;
         done = true;
         AOTEventCenter::Subscribe("k", Action<>(added, &Recorder::Run));
         AOTEventCenter::Unsubscribe("k", Action<>(removed, &Recorder::Run));
@@ -166,7 +171,8 @@ struct FailingOnce {
     bool failed = false;
     void Run() {
         journal->push_back("fail");
-        if (failed) return;
+        if (failed)
+            return;
         failed = true;
         throw std::runtime_error("handler failed");
     }

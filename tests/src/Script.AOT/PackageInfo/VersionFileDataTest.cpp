@@ -69,7 +69,12 @@ TEST(VersionFileDataTest, MapsEveryField) {
                     "catalogName": "Main", "hasCatalogDependency": true,
                     "dlcCatalogNameList": ["dlc1"], "metadataDllList": ["mscorlib.dll", "System.dll"]},
         "config": {"enableBugly": false}})");
-    UpdateVersion version{"https://cdn/root", "1.2", "HotUpdate.dll", "Main", true, Strings{"dlc1"},
+    UpdateVersion version{"https://cdn/root",
+                          "1.2",
+                          "HotUpdate.dll",
+                          "Main",
+                          true,
+                          Strings{"dlc1"},
                           Strings{"mscorlib.dll", "System.dll"}};
     EXPECT_EQ(file, (VersionFileData{" ver12 ", version, GameSwitchConfig{false}}));
 }
@@ -136,10 +141,11 @@ TEST(VersionFileDataTest, WritesFieldsInDeclarationOrderLeavingAbsentOnesOut) {
     EXPECT_EQ(JsonUtility::ToJson(GameSwitchConfig{}), R"({"enableBugly":true})");
     VersionFileData file{"版本12", UpdateVersion{"r", {}, "d", "", false, Strings{}, Strings{"a", "b"}},
                          GameSwitchConfig{false}};
-    EXPECT_EQ(JsonUtility::ToJson(file),
-              R"({"remoteVersionLink":"版本12","version":{"remotePath":"r","dllAddress":"d","catalogName":"",)"
-              R"("hasCatalogDependency":false,"dlcCatalogNameList":[],"metadataDllList":["a","b"]},)"
-              R"("config":{"enableBugly":false}})");
+    EXPECT_EQ(
+        JsonUtility::ToJson(file),
+        R"({"remoteVersionLink":"版本12","version":{"remotePath":"r","dllAddress":"d","catalogName":"",)"
+        R"("hasCatalogDependency":false,"dlcCatalogNameList":[],"metadataDllList":["a","b"]},)"
+        R"("config":{"enableBugly":false}})");
     EXPECT_EQ(JsonUtility::FromJson<VersionFileData>(JsonUtility::ToJson(file)), file);
 }
 

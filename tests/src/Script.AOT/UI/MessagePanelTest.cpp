@@ -221,7 +221,8 @@ TEST_F(MessagePanelTest, APressDuringTheOpeningClosesFromTheCurrentScale) {
     Engine::RunFrame();
     // In-back swells first: a twelfth of the way into the close.
     float expected =
-        current * (1 - static_cast<float>(platform::tween::Evaluate(platform::tween::Ease::InBack, 1.0 / 12)));
+        current *
+        (1 - static_cast<float>(platform::tween::Evaluate(platform::tween::Ease::InBack, 1.0 / 12)));
     EXPECT_FLOAT_EQ(Scale(), expected);
     EXPECT_GT(Scale(), current);
     Engine::AdvanceSeconds(0.2 - Frame);
@@ -273,7 +274,8 @@ TEST_F(MessagePanelTest, AnUnusableTemplateShowsNothingAndSaysWhy) {
         const char* error;
     };
     const char* incomplete =
-        "MessagePanel: template messagePanel: expected the Qel.UI.MessagePanel component on the root, a first "
+        "MessagePanel: template messagePanel: expected the Qel.UI.MessagePanel component on the root, a "
+        "first "
         "child with a RectTransform, and the btnTrue and btnFalse buttons";
     const Case cases[] = {
         {nullptr, "MessagePanel: template messagePanel: the packaged resource is missing"},

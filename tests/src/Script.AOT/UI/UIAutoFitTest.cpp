@@ -18,8 +18,8 @@ namespace {
 using platform::engine::Canvas;
 using platform::engine::Engine;
 using platform::engine::GameObject;
-using platform::engine::Ref;
 using platform::engine::RectTransform;
+using platform::engine::Ref;
 using platform::engine::Vector2;
 using platform::engine::Vector3;
 

@@ -98,7 +98,8 @@ TEST_F(UISplashScreenTest, TheSplashPictureGivesWayToTheDefaultBackgroundAfterTw
     LogCapture log;
 
     UISplashScreenTestAccess::ApplySplash(*splash);
-    EXPECT_EQ(log.Texts(LogLevel::Info), std::vector<std::string>{"[SplashBg] 加载 Sprite splashBg 结果: False"});
+    EXPECT_EQ(log.Texts(LogLevel::Info),
+              std::vector<std::string>{"[SplashBg] 加载 Sprite splashBg 结果: False"});
     auto splashPicture = platform::image::PictureResources::LoadTexture("splashBg");
     ASSERT_TRUE(image->picture);
     EXPECT_EQ(image->picture->GetTexture(), *splashPicture);
@@ -123,9 +124,11 @@ TEST_F(UISplashScreenTest, MissingPackagedPicturesAreWarnedAboutAndThePictureSta
 
     UISplashScreenTestAccess::ApplySplash(*splash);
     Engine::AdvanceSeconds(2.5);
-    EXPECT_EQ(log.Texts(LogLevel::Info), std::vector<std::string>{"[SplashBg] 加载 Sprite splashBg 结果: True"});
-    EXPECT_EQ(log.Texts(LogLevel::Warning), (std::vector<std::string>{"[UISplashScreen] Resources/splashBg 未找到，保留原图",
-                                                                      "[UISplashScreen] Resources/default_bg 未找到，保留闪屏图"}));
+    EXPECT_EQ(log.Texts(LogLevel::Info),
+              std::vector<std::string>{"[SplashBg] 加载 Sprite splashBg 结果: True"});
+    EXPECT_EQ(log.Texts(LogLevel::Warning),
+              (std::vector<std::string>{"[UISplashScreen] Resources/splashBg 未找到，保留原图",
+                                        "[UISplashScreen] Resources/default_bg 未找到，保留闪屏图"}));
     EXPECT_EQ(image->picture, nullptr);
     EXPECT_EQ(image->sprite, "scene_picture");
     EXPECT_TRUE(splash->IsSplashComplete);

@@ -53,14 +53,23 @@ public:
     static void HideKeyboard() { WXInputFieldAdapter::HideKeyboard(); }
     static Ref<Component> CurrentAdapter() { return WXInputFieldAdapter::_currentAdapter; }
     static Ref<InputField> CurrentInputField() { return WXInputFieldAdapter::_currentInputField; }
-    static bool HandlesKept() { return WXInputFieldAdapter::_notifyInputMethod && WXInputFieldAdapter::_notifyDoneMethod; }
+    static bool HandlesKept() {
+        return WXInputFieldAdapter::_notifyInputMethod && WXInputFieldAdapter::_notifyDoneMethod;
+    }
 };
 
 namespace {
 
 using Access = WXInputFieldAdapterTestAccess;
 
-enum class Shape { Complete, NoNotifyDone, StaticNotifyDone, NoStaticRegister, RegisterOfOneParameter, FailingRegister };
+enum class Shape {
+    Complete,
+    NoNotifyDone,
+    StaticNotifyDone,
+    NoStaticRegister,
+    RegisterOfOneParameter,
+    FailingRegister
+};
 
 class WXInputFieldAdapterTest : public ::testing::Test {
 protected:
@@ -86,10 +95,14 @@ protected:
             type.StaticMethod("NotifyDone", &Adapter::NotifyDoneStatic);
         else if (shape != Shape::NoNotifyDone)
             type.Method("NotifyDone", &Adapter::NotifyDone);
-        if (shape == Shape::NoStaticRegister) type.Method("Register", &Adapter::NotifyDone);
-        if (shape == Shape::Complete) type.StaticMethod("Register", &Adapter::Register);
-        if (shape == Shape::RegisterOfOneParameter) type.StaticMethod("Register", &Adapter::RegisterOne);
-        if (shape == Shape::FailingRegister) type.StaticMethod("Register", &Adapter::RegisterFailing);
+        if (shape == Shape::NoStaticRegister)
+            type.Method("Register", &Adapter::NotifyDone);
+        if (shape == Shape::Complete)
+            type.StaticMethod("Register", &Adapter::Register);
+        if (shape == Shape::RegisterOfOneParameter)
+            type.StaticMethod("Register", &Adapter::RegisterOne);
+        if (shape == Shape::FailingRegister)
+            type.StaticMethod("Register", &Adapter::RegisterFailing);
     }
 
     EngineTestScope _scope;
@@ -101,8 +114,10 @@ const std::string Found = "[WXInputFieldAdapter] 在程序集 HotUpdate 中找�
 
 TEST_F(WXInputFieldAdapterTest, WithoutAnAdapterTypeOnlyTheSearchIsLogged) {
     WXInputFieldAdapter::Register();
-    EXPECT_EQ(_log.Lines(), (std::vector<LogLine>{{LogLevel::Info, Start},
-                                                 {LogLevel::Error, "[WXInputFieldAdapter] 找不到 Qel_InputFieldAdapter 类型"}}));
+    EXPECT_EQ(
+        _log.Lines(),
+        (std::vector<LogLine>{{LogLevel::Info, Start},
+                              {LogLevel::Error, "[WXInputFieldAdapter] 找不到 Qel_InputFieldAdapter 类型"}}));
 }
 
 TEST_F(WXInputFieldAdapterTest, EachMissingMethodStopsBeforeTheAdapterIsCalled) {
@@ -118,7 +133,8 @@ TEST_F(WXInputFieldAdapterTest, EachMissingMethodStopsBeforeTheAdapterIsCalled) 
         LoadAdapter(c.shape);
         WXInputFieldAdapter::Register();
         EXPECT_EQ(_log.Lines(),
-                  (std::vector<LogLine>{{LogLevel::Info, Start}, {LogLevel::Info, Found}, {LogLevel::Error, c.error}}))
+                  (std::vector<LogLine>{
+                      {LogLevel::Info, Start}, {LogLevel::Info, Found}, {LogLevel::Error, c.error}}))
             << c.error;
         EXPECT_EQ(AdapterCalls::registerCalls, 0);
         EXPECT_FALSE(Access::HandlesKept());
@@ -149,7 +165,8 @@ TEST_F(WXInputFieldAdapterTest, AnAdapterRegisterOfAnotherShapeOrThatFailsReache
 TEST_F(WXInputFieldAdapterTest, TheActionRecordsTheFieldAndTheAdapterOnItsObject) {
     LoadAdapter(Shape::Complete);
     WXInputFieldAdapter::Register();
-    const auto& adapterType = *reflection::Registry::FindModule("HotUpdate")->FindType("Qel_InputFieldAdapter");
+    const auto& adapterType =
+        *reflection::Registry::FindModule("HotUpdate")->FindType("Qel_InputFieldAdapter");
 
     auto withAdapter = GameObject::Create("NameField");
     Ref<InputField> field = withAdapter->AddComponent<InputField>();

@@ -21,18 +21,23 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes ReadBytes(const std::string& path) {
     std::ifstream stream(path, std::ios::binary);
     Bytes bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (bytes.empty()) throw std::runtime_error("cannot read " + path);
+    if (bytes.empty())
+        throw std::runtime_error("cannot read " + path);
     return bytes;
 }
-inline Bytes ToBytes(std::string_view text) { return {text.begin(), text.end()}; }
+inline Bytes ToBytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 // A metadata image of its own module version id for each name.
 inline Bytes MetadataImage(const std::string& moduleName) {
     platform::hotupdate::MetadataImageRecipe recipe;
     recipe.moduleName = moduleName;
     std::uint8_t mark = 0;
-    for (unsigned char c : moduleName) mark = static_cast<std::uint8_t>(mark * 31 + c);
-    for (std::size_t i = 0; i < recipe.mvid.size(); ++i) recipe.mvid[i] = static_cast<std::uint8_t>(mark + i * 7);
+    for (unsigned char c : moduleName)
+        mark = static_cast<std::uint8_t>(mark * 31 + c);
+    for (std::size_t i = 0; i < recipe.mvid.size(); ++i)
+        recipe.mvid[i] = static_cast<std::uint8_t>(mark + i * 7);
     return platform::hotupdate::BuildMetadataImage(recipe).bytes;
 }
 
@@ -44,7 +49,9 @@ inline const platform::hotupdate::SigningKey& TestKey() {
 inline Bytes Signed(const Bytes& image) {
     return platform::hotupdate::SignImage(image, TestKey().privateKeyPem);
 }
-inline Bytes SignedModule(const char* path = BOOT_TEST_MODULE) { return Signed(ReadBytes(path)); }
+inline Bytes SignedModule(const char* path = BOOT_TEST_MODULE) {
+    return Signed(ReadBytes(path));
+}
 
 // One asset of a packed catalog: its content key, its name (its entry in the bundle) and its bytes.
 struct PackedAsset {
@@ -152,9 +159,11 @@ protected:
     std::vector<std::string> MetadataLines() const {
         std::vector<std::string> lines;
         for (const auto& line : Lines())
-            for (const char* prefix : {"I [GameLauncher] 开始加载元数据dll：", "I 加载到的元数据dll：",
-                                       "E [GameLauncher] 加载资源失败，", "W [GameLauncher] 元数据dll重名", "I 加载dll，"})
-                if (line.starts_with(prefix)) lines.push_back(line);
+            for (const char* prefix :
+                 {"I [GameLauncher] 开始加载元数据dll：", "I 加载到的元数据dll：",
+                  "E [GameLauncher] 加载资源失败，", "W [GameLauncher] 元数据dll重名", "I 加载dll，"})
+                if (line.starts_with(prefix))
+                    lines.push_back(line);
         return lines;
     }
 };

@@ -36,7 +36,8 @@ using ::testing::HasSubstr;
 
 void WriteFile(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 class BuiltinBundleRedirectTest : public ::testing::Test {
@@ -50,22 +51,27 @@ protected:
     }
 
     void Configure(bool flat, std::optional<std::string> version, std::optional<std::string> manifest) {
-        _scope.WriteResource("buildconfig.json", flat ? R"({"UseFlatBundle":true})" : R"({"UseFlatBundle":false})");
-        if (version) LocalStorage::SetString("RemoteVersionLink", *version);
-        if (manifest) WriteFile(AaFolder() / "builtin_bundles.json", *manifest);
+        _scope.WriteResource("buildconfig.json",
+                             flat ? R"({"UseFlatBundle":true})" : R"({"UseFlatBundle":false})");
+        if (version)
+            LocalStorage::SetString("RemoteVersionLink", *version);
+        if (manifest)
+            WriteFile(AaFolder() / "builtin_bundles.json", *manifest);
     }
     fs::path AaFolder() const { return _scope.Folder() / "assets/aa"; }
     static std::optional<std::string> Transform(const std::string& id) {
         ResourceLocation location;
         location.internalId = id;
         auto transformed = BuiltinBundleRedirect::TransformInternalId(&location);
-        if (!transformed) return std::nullopt;
+        if (!transformed)
+            return std::nullopt;
         return transformed->ToString();
     }
     std::vector<LogLine> RouterLines() const {
         std::vector<LogLine> lines;
         for (const auto& line : _log.Lines())
-            if (line.text.starts_with("[BuiltinBundleRedirect]")) lines.push_back(line);
+            if (line.text.starts_with("[BuiltinBundleRedirect]"))
+                lines.push_back(line);
         return lines;
     }
 
@@ -83,7 +89,9 @@ struct RouteCase {
     std::string expected;
 };
 
-void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RouteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BuiltinBundleRedirectRouteTest : public BuiltinBundleRedirectTest,
                                        public ::testing::WithParamInterface<RouteCase> {};
@@ -93,7 +101,8 @@ TEST_P(BuiltinBundleRedirectRouteTest, AppliesTheFirstRuleThatFits) {
     Configure(c.flat, c.version, R"({"bundles":["shipped.bundle","","dup.bundle","dup.bundle"]})");
     BuiltinBundleRedirect::Initialize();
     std::string expected = c.expected;
-    if (expected.starts_with("{aa}")) expected.replace(0, 4, AaFolder().string());
+    if (expected.starts_with("{aa}"))
+        expected.replace(0, 4, AaFolder().string());
     EXPECT_EQ(Transform(c.id), expected);
 }
 
@@ -109,10 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"ShippedBehindMixedSeparators", false, "1.0.3", "a\\b/c\\dup.bundle", "{aa}/dup.bundle"},
         RouteCase{"CaseDifferenceIsNotShipped", false, "1.0.3", "http://cdn/AARes/1.0.3/Shipped.bundle",
                   "http://cdn/AARes/1.0.3/Shipped.bundle"},
-        RouteCase{"CaseDifferenceInFlatModeIsRewritten", true, "1.0.3", "http://cdn/AARes/1.0.3/Shipped.bundle",
-                  "http://cdn/AARes/bundles/Shipped.bundle"},
-        RouteCase{"FlatRewrite", true, "1.0.3", "http://cdn/AARes/1.0.3/ui.bundle", "http://cdn/AARes/bundles/ui.bundle"},
-        RouteCase{"FlatRewriteEveryOccurrence", true, "1.0.3", "http://cdn/AARes/1.0.3/x/AARes/1.0.3/ui.bundle",
+        RouteCase{"CaseDifferenceInFlatModeIsRewritten", true, "1.0.3",
+                  "http://cdn/AARes/1.0.3/Shipped.bundle", "http://cdn/AARes/bundles/Shipped.bundle"},
+        RouteCase{"FlatRewrite", true, "1.0.3", "http://cdn/AARes/1.0.3/ui.bundle",
+                  "http://cdn/AARes/bundles/ui.bundle"},
+        RouteCase{"FlatRewriteEveryOccurrence", true, "1.0.3",
+                  "http://cdn/AARes/1.0.3/x/AARes/1.0.3/ui.bundle",
                   "http://cdn/AARes/bundles/x/AARes/bundles/ui.bundle"},
         RouteCase{"FlatRewriteOfALongerFolderName", true, "1.0.3", "http://cdn/AARes/1.0.31/ui.bundle",
                   "http://cdn/AARes/bundles1/ui.bundle"},
@@ -126,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "http://cdn/AARes/bundles1/ui.bundle"},
         RouteCase{"ClassicKeepsTheAddress", false, "1.0.3", "http://cdn/AARes/1.0.3/ui.bundle",
                   "http://cdn/AARes/1.0.3/ui.bundle"},
-        RouteCase{"CatalogAddressPasses", true, "1.0.3", "http://cdn/AARes/1.0.3/Catalog_Main/Catalog_Main.json",
+        RouteCase{"CatalogAddressPasses", true, "1.0.3",
+                  "http://cdn/AARes/1.0.3/Catalog_Main/Catalog_Main.json",
                   "http://cdn/AARes/1.0.3/Catalog_Main/Catalog_Main.json"},
         RouteCase{"SuffixIsCaseSensitive", true, "1.0.3", "http://cdn/AARes/1.0.3/shipped.BUNDLE",
                   "http://cdn/AARes/1.0.3/shipped.BUNDLE"},
@@ -183,13 +195,16 @@ struct ManifestCase {
     std::optional<std::string> error;
 };
 
-void PrintTo(const ManifestCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ManifestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BuiltinBundleRedirectManifestTest : public BuiltinBundleRedirectTest,
                                           public ::testing::WithParamInterface<ManifestCase> {};
 
 const LogLine FlagLine{LogLevel::Info, "[BuiltinBundleRedirect] 扁平化Bundle优化: False"};
-const LogLine NoManifestLine{LogLevel::Info, "[BuiltinBundleRedirect] 未发现 builtin_bundles.json，全部走 CDN"};
+const LogLine NoManifestLine{LogLevel::Info,
+                             "[BuiltinBundleRedirect] 未发现 builtin_bundles.json，全部走 CDN"};
 LogLine CountLine(int count) {
     return {LogLevel::Info, "[BuiltinBundleRedirect] 已加载 " + std::to_string(count) + " 个内置 bundle"};
 }
@@ -212,14 +227,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ManifestCase{"Absent", std::nullopt, {FlagLine, NoManifestLine}, std::nullopt},
         ManifestCase{"Empty", "", {FlagLine, NoManifestLine}, std::nullopt},
-        ManifestCase{"EmptyNameAndDuplicate", R"({"bundles":["a.bundle","","b.bundle","a.bundle"],"other":1})",
-                     {FlagLine, CountLine(2)}, std::nullopt},
+        ManifestCase{"EmptyNameAndDuplicate",
+                     R"({"bundles":["a.bundle","","b.bundle","a.bundle"],"other":1})",
+                     {FlagLine, CountLine(2)},
+                     std::nullopt},
         ManifestCase{"NoBundlesMember", R"({"other":["a.bundle"]})", {FlagLine, CountLine(0)}, std::nullopt},
         ManifestCase{"JsonNull", "null", {FlagLine, CountLine(0)}, std::nullopt},
-        ManifestCase{"NotJson", "bundles: a.bundle", {FlagLine, CountLine(0)},
+        ManifestCase{"NotJson",
+                     "bundles: a.bundle",
+                     {FlagLine, CountLine(0)},
                      "[BuiltinBundleRedirect] 清单解析失败: platform::engine::JsonException: "},
-        ManifestCase{"WrongShape", R"({"bundles":"a.bundle"})", {FlagLine, CountLine(0)},
-                     "[BuiltinBundleRedirect] 清单解析失败: platform::engine::JsonException: field \"bundles\""}),
+        ManifestCase{
+            "WrongShape",
+            R"({"bundles":"a.bundle"})",
+            {FlagLine, CountLine(0)},
+            "[BuiltinBundleRedirect] 清单解析失败: platform::engine::JsonException: field \"bundles\""}),
     [](const auto& info) { return info.param.name; });
 
 // The router as the content system's transform, against the local content
@@ -233,8 +255,9 @@ TEST_F(BuiltinBundleRedirectTest, RoutesTheBundlesOfALoadedCatalog) {
     WriteFile(_scope.Folder() / "sources/remote.txt", "from the server");
     tools::PackDescription description;
     description.catalogName = "Catalog_Main";
-    description.bundles = {{"shipped.bundle", true, {{"Shipped", "shipped.txt", "TextAsset", std::nullopt, {}, {}}}},
-                           {"remote.bundle", false, {{"Remote", "remote.txt", "TextAsset", std::nullopt, {}, {}}}}};
+    description.bundles = {
+        {"shipped.bundle", true, {{"Shipped", "shipped.txt", "TextAsset", std::nullopt, {}, {}}}},
+        {"remote.bundle", false, {{"Remote", "remote.txt", "TextAsset", std::nullopt, {}, {}}}}};
     tools::PackOptions options;
     options.assetsFolder = _scope.Folder() / "sources";
     options.catalogFolder = _scope.Folder() / "server/AARes/1.0.3/Catalog_Main";
@@ -246,11 +269,12 @@ TEST_F(BuiltinBundleRedirectTest, RoutesTheBundlesOfALoadedCatalog) {
 
     BuiltinBundleRedirect::Initialize();
     ContentSystem::SetInternalIdTransform(&BuiltinBundleRedirect::TransformInternalId);
-    const auto catalog =
-        ContentSystem::LoadContentCatalogAsync(server.BaseUrl() + "/AARes/1.0.3/Catalog_Main/Catalog_Main.json", false);
+    const auto catalog = ContentSystem::LoadContentCatalogAsync(
+        server.BaseUrl() + "/AARes/1.0.3/Catalog_Main/Catalog_Main.json", false);
     ASSERT_TRUE(Engine::RunUntil([&] { return catalog.IsDone(); }));
     ASSERT_EQ(catalog.Status(), OperationStatus::Succeeded) << catalog.Error().value_or("");
-    for (const auto& [key, text] : {std::pair("Shipped", "from the package"), std::pair("Remote", "from the server")}) {
+    for (const auto& [key, text] :
+         {std::pair("Shipped", "from the package"), std::pair("Remote", "from the server")}) {
         const auto asset = ContentSystem::LoadTextAssetAsync(key);
         ASSERT_TRUE(Engine::RunUntil([&] { return asset.IsDone(); }));
         ASSERT_EQ(asset.Status(), OperationStatus::Succeeded) << asset.Error().value_or("");

@@ -69,7 +69,8 @@ bool IsSubsequence(const std::vector<std::string>& lines, const std::vector<std:
     auto line = lines.begin();
     for (const auto& wanted : expected) {
         line = std::find(line, lines.end(), wanted);
-        if (line == lines.end()) return false;
+        if (line == lines.end())
+            return false;
         ++line;
     }
     return true;
@@ -148,7 +149,8 @@ TEST_P(GameLauncherLayoutTest, TheCatalogStepsRunInOrder) {
         std::string("I [BuiltinBundleRedirect] 扁平化Bundle优化: ") + (Flat() ? "True" : "False"),
         "I [BuiltinBundleRedirect] 未发现 builtin_bundles.json，全部走 CDN",
         "I [GameLauncher] 已注册 InternalIdTransformFunc：内置资源走本地，其余走 CDN",
-        (Flat() ? "I [GameLauncher] 扁平化包：从远程加载共享依赖Catalog: " : "I [GameLauncher] 从CDN加载共享依赖Catalog: ") +
+        (Flat() ? "I [GameLauncher] 扁平化包：从远程加载共享依赖Catalog: "
+                : "I [GameLauncher] 从CDN加载共享依赖Catalog: ") +
             CatalogUrl("Catalog_Dependency"),
     };
     auto cache =
@@ -197,7 +199,8 @@ TEST_P(GameLauncherLayoutTest, AFailingSharedDependencyCatalogDoesNotStopTheBoot
                        "I [GameLauncher] [耗时] 加载共享依赖Catalog: <n>ms",
                        "I [GameLauncher] 开始异步加载主要Catalog: Catalog_Main"));
     } else {
-        EXPECT_THAT(after, ElementsAre(StartsWith("I [GameLauncher] 共享依赖Catalog不存在或加载失败，跳过: " + failure),
+        EXPECT_THAT(after, ElementsAre(StartsWith("I [GameLauncher] 共享依赖Catalog不存在或加载失败，跳过: " +
+                                                  failure),
                                        "I [GameLauncher] [耗时] 加载共享依赖Catalog: <n>ms",
                                        "I [GameLauncher] 开始异步加载主要Catalog: Catalog_Main"));
     }
@@ -316,7 +319,8 @@ TEST_F(GameLauncherContentTest, AnEmptyContentRootIsSkipped) {
     LoadFirstScene();
     ASSERT_TRUE(RunUntilLine("E [GameLauncher] 主要Catalog名称为空，无法继续启动流程"));
 
-    EXPECT_TRUE(HasLine("I [GameLauncher] Addressables加载路径：Android/com.fensdk.trelk.a1/Release/AARes/ver12"));
+    EXPECT_TRUE(
+        HasLine("I [GameLauncher] Addressables加载路径：Android/com.fensdk.trelk.a1/Release/AARes/ver12"));
     EXPECT_TRUE(IsDurable("AddressablesBasePath", "Android/com.fensdk.trelk.a1/Release/AARes"));
     EXPECT_TRUE(IsDurable("CDNRootPath", ""));
 }

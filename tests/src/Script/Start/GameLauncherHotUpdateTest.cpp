@@ -45,7 +45,8 @@ protected:
         return Engine::RunUntil(
             [&] {
                 std::size_t posted = 0;
-                for (const auto& line : Lines()) posted += line.starts_with("I 加载dll，");
+                for (const auto& line : Lines())
+                    posted += line.starts_with("I 加载dll，");
                 return posted >= count;
             },
             1e6);
@@ -66,8 +67,9 @@ TEST_F(GameLauncherHotUpdateTest, ACompleteBootHandsOverToTheEntryComponent) {
                     "I [GameLauncher] 热更程序集加载成功: HotUpdate, Version=2.0.1"}));
     auto handOver = LinesFrom("I [GameLauncher] [耗时] 加载热更DLL: ");
     ASSERT_GE(handOver.size(), 3u);
-    EXPECT_THAT(std::vector<std::string>(handOver.begin(), handOver.begin() + 3),
-                ElementsAre("I [GameLauncher] [耗时] 加载热更DLL: <n>ms", HandOverLine, "I EntryScene.Awake"));
+    EXPECT_THAT(
+        std::vector<std::string>(handOver.begin(), handOver.begin() + 3),
+        ElementsAre("I [GameLauncher] [耗时] 加载热更DLL: <n>ms", HandOverLine, "I EntryScene.Awake"));
     EXPECT_EQ(GameLauncherTestAccess(Launcher()).hotUpdateAssembly()->FullName(), "HotUpdate, Version=2.0.1");
     EXPECT_THAT(RegisteredNames(), ElementsAre("mscorlib.dll", "System.dll"));
 
@@ -92,7 +94,9 @@ struct HandOverCase {
     bool loaded;                     // the assembly loaded
 };
 
-void PrintTo(const HandOverCase& handOver, std::ostream* out) { *out << handOver.name; }
+void PrintTo(const HandOverCase& handOver, std::ostream* out) {
+    *out << handOver.name;
+}
 
 class GameLauncherHandOverTest : public GameLauncherHotUpdateTest,
                                  public ::testing::WithParamInterface<HandOverCase> {};
@@ -120,9 +124,11 @@ TEST_P(GameLauncherHandOverTest, WithoutAnEntryTypeTheEntryObjectStaysEmpty) {
                line.substr(2).starts_with("[GameLauncher] 加载热更");
     });
     ASSERT_EQ(loadLines.size(), expected.size()) << ::testing::PrintToString(loadLines);
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_THAT(loadLines[i], StartsWith(expected[i]));
-    EXPECT_THAT(std::vector<std::string>(end, end + 3),
-                ElementsAre("I [GameLauncher] [耗时] 加载热更DLL: <n>ms", HandOverLine, "E 找不到热更新脚本类型！"));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_THAT(loadLines[i], StartsWith(expected[i]));
+    EXPECT_THAT(
+        std::vector<std::string>(end, end + 3),
+        ElementsAre("I [GameLauncher] [耗时] 加载热更DLL: <n>ms", HandOverLine, "E 找不到热更新脚本类型！"));
 
     EXPECT_EQ(GameLauncherTestAccess(Launcher()).hotUpdateAssembly().has_value(), handOver.loaded);
     auto entry = GameObject::Find("Entry");
@@ -199,8 +205,9 @@ TEST_F(GameLauncherHotUpdateTest, AFailingRegistrationIsReportedByItsCodesName) 
     ASSERT_TRUE(RunUntilRegistered(2));
 
     auto lines = MetadataLines();
-    EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
-                ElementsAre("I 加载dll，Broken.dll失败，error：UNKNOWN_IMAGE_FORMAT", "I 加载dll，System.dll成功"));
+    EXPECT_THAT(
+        std::vector<std::string>(lines.end() - 2, lines.end()),
+        ElementsAre("I 加载dll，Broken.dll失败，error：UNKNOWN_IMAGE_FORMAT", "I 加载dll，System.dll成功"));
     EXPECT_THAT(RegisteredNames(), ElementsAre("System.dll"));
 }
 
@@ -214,8 +221,9 @@ TEST_F(GameLauncherHotUpdateTest, OfTwoMetadataAssetsWithOneNameTheFirstIsKept) 
     auto lines = MetadataLines();
     EXPECT_THAT(std::vector<std::string>(lines.begin() + 3, lines.end()),
                 ElementsAre("I 加载到的元数据dll：mscorlib.dll", "I 加载到的元数据dll：mscorlib.dll",
-                            "W [GameLauncher] 元数据dll重名，保留先加载的一份：mscorlib.dll", "I 加载到的元数据dll：System.dll",
-                            "I 加载dll，mscorlib.dll成功", "I 加载dll，System.dll成功"));
+                            "W [GameLauncher] 元数据dll重名，保留先加载的一份：mscorlib.dll",
+                            "I 加载到的元数据dll：System.dll", "I 加载dll，mscorlib.dll成功",
+                            "I 加载dll，System.dll成功"));
     EXPECT_THAT(RegisteredNames(), ElementsAre("mscorlib.dll", "System.dll"));
 }
 
@@ -245,7 +253,8 @@ TEST_P(GameLauncherNoMetadataTest, WithoutMetadataImagesTheWorkerNeverStarts) {
     auto lines = LinesFrom("I [GameLauncher] 开始加载所有AOT补充元数据程序集");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 3),
-                ElementsAre("I [GameLauncher] 开始加载所有AOT补充元数据程序集", "I [GameLauncher] metadataDllList为空或未初始化",
+                ElementsAre("I [GameLauncher] 开始加载所有AOT补充元数据程序集",
+                            "I [GameLauncher] metadataDllList为空或未初始化",
                             "I [GameLauncher] 加载热更DLL: HotUpdate.dll"));
     EXPECT_THAT(MetadataLines(), IsEmpty());
     GameLauncherTestAccess launcher(Launcher());

@@ -33,7 +33,8 @@ protected:
                                                                           std::size_t keys) {
         std::string assets;
         for (std::size_t i = 0; i < keys; ++i) {
-            if (i > 0) assets += ",";
+            if (i > 0)
+                assets += ",";
             assets += R"({"key": ")" + id + "/" + std::to_string(i) + R"(", "name": "a)" + std::to_string(i) +
                       R"(", )" + (i == 1 ? "" : R"("type": "TextAsset", )") + R"("bundle": 0})";
         }
@@ -68,9 +69,11 @@ class GameLauncherHealthNoticeTest : public GameLauncherMaintenanceTest,
 // Only the region "CN" shows the notice, for 1.5 s of unscaled time; without a notice nothing changes.
 TEST_P(GameLauncherHealthNoticeTest, ShowsTheNoticeOnlyInTheRegionCn) {
     const auto& notice = GetParam();
-    if (notice.buildConfig) WriteBuildConfig(*notice.buildConfig);
+    if (notice.buildConfig)
+        WriteBuildConfig(*notice.buildConfig);
     auto panel = GameObject::Create("GameNotice");
-    if (notice.noticeSet) Access().SetGameNotice(panel);
+    if (notice.noticeSet)
+        Access().SetGameNotice(panel);
     // Game time stands still; the notice counts on unscaled time.
     platform::engine::Time::SetTimeScale(0);
 
@@ -183,8 +186,9 @@ TEST_F(GameLauncherMaintenanceTest, TheDumpShowsFiftyKeysPerCatalog) {
     EXPECT_EQ(count("I [GameLauncher]   ... 还有 "), 1);
     auto rest = LinesFrom("I [GameLauncher] === Locator: Catalog_C ===");
     ASSERT_GE(rest.size(), 2u);
-    EXPECT_THAT(std::vector<std::string>(rest.end() - 2, rest.end()),
-                ElementsAre("I [GameLauncher]   ... 还有 1 个资源未显示", "I [GameLauncher] Catalog内容打印完成"));
+    EXPECT_THAT(
+        std::vector<std::string>(rest.end() - 2, rest.end()),
+        ElementsAre("I [GameLauncher]   ... 还有 1 个资源未显示", "I [GameLauncher] Catalog内容打印完成"));
 }
 
 }  // namespace

@@ -10,11 +10,11 @@ namespace launcher_test {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::engine::Engine;
+using platform::engine::GameObject;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using platform::engine::Engine;
-using platform::engine::GameObject;
 
 struct CombineCase {
     std::vector<std::optional<std::string>> parts;
@@ -50,7 +50,9 @@ protected:
         ClearLog();
     }
 
-    GameLauncherTestAccess Access() const { return GameLauncherTestAccess(*_object->GetComponent<GameLauncher>()); }
+    GameLauncherTestAccess Access() const {
+        return GameLauncherTestAccess(*_object->GetComponent<GameLauncher>());
+    }
 
     // Starts a fetch of the served `path`; the bodies it delivered land in `_bodies`.
     std::string StartFetch(const std::string& path) {
@@ -58,13 +60,16 @@ protected:
         Access().StartFetch(url, [this](const std::string& body) { _bodies.push_back(body); });
         return url;
     }
-    bool RunUntilDialog(double maxSeconds = 60) { return Engine::RunUntil([] { return IsDialogOpen(); }, maxSeconds); }
+    bool RunUntilDialog(double maxSeconds = 60) {
+        return Engine::RunUntil([] { return IsDialogOpen(); }, maxSeconds);
+    }
     bool RunUntilDelivered(double maxSeconds = 60) {
         return Engine::RunUntil([this] { return !_bodies.empty(); }, maxSeconds);
     }
     std::size_t FailureCount() const {
         std::size_t count = 0;
-        for (const auto& line : Lines()) count += line.starts_with("E [GameLauncher] 网络请求失败（");
+        for (const auto& line : Lines())
+            count += line.starts_with("E [GameLauncher] 网络请求失败（");
         return count;
     }
     // Runs until the n-th failure line; the game time when it appeared.
@@ -87,10 +92,13 @@ struct RetryLine {
 };
 
 // The text between `before` and `after` in `line`, which starts with `before`; none when it does not fit.
-std::optional<std::string> Between(const std::string& line, const std::string& before, const std::string& after) {
-    if (!line.starts_with(before)) return std::nullopt;
+std::optional<std::string> Between(const std::string& line, const std::string& before,
+                                   const std::string& after) {
+    if (!line.starts_with(before))
+        return std::nullopt;
     auto end = line.find(after, before.size());
-    if (end == std::string::npos) return std::nullopt;
+    if (end == std::string::npos)
+        return std::nullopt;
     return line.substr(before.size(), end - before.size());
 }
 
@@ -106,9 +114,10 @@ std::vector<RetryLine> RetryLines(const std::vector<std::string>& lines, const s
             rest = rest.substr(std::min(rest.size(), url.size() + std::string("，结果：").size()));
             auto kindEnd = rest.find("，错误：");
             EXPECT_NE(kindEnd, std::string::npos) << line;
-            parsed.push_back({"failure", std::stoi(*count), rest.substr(0, kindEnd),
-                              kindEnd == std::string::npos ? "" : rest.substr(kindEnd + std::string("，错误：").size()),
-                              0});
+            parsed.push_back(
+                {"failure", std::stoi(*count), rest.substr(0, kindEnd),
+                 kindEnd == std::string::npos ? "" : rest.substr(kindEnd + std::string("，错误：").size()),
+                 0});
         } else if (auto delay = Between(line, wait, "s 后重试：")) {
             EXPECT_EQ(line.substr(line.find("s 后重试：") + std::string("s 后重试：").size()), url);
             // Two decimals.
@@ -182,7 +191,8 @@ struct StatusCase {
     std::string error;
 };
 
-class GameLauncherStatusTest : public GameLauncherNetworkTest, public ::testing::WithParamInterface<StatusCase> {};
+class GameLauncherStatusTest : public GameLauncherNetworkTest,
+                               public ::testing::WithParamInterface<StatusCase> {};
 
 // An error status ends the series at its first attempt: one line, no wait, the dialog at once.
 TEST_P(GameLauncherStatusTest, AnErrorStatusOpensTheDialogAtOnce) {
@@ -193,16 +203,17 @@ TEST_P(GameLauncherStatusTest, AnErrorStatusOpensTheDialogAtOnce) {
     auto url = StartFetch("/file.txt");
     ASSERT_TRUE(RunUntilDialog());
 
-    EXPECT_THAT(Lines(), ElementsAre("E [GameLauncher] 网络请求失败（1/3）：" + url + "，结果：ProtocolError，错误：" +
-                                     GetParam().error));
+    EXPECT_THAT(Lines(), ElementsAre("E [GameLauncher] 网络请求失败（1/3）：" + url +
+                                     "，结果：ProtocolError，错误：" + GetParam().error));
     EXPECT_EQ(Server().RequestCount("/file.txt"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, GameLauncherStatusTest,
-                         ::testing::Values(StatusCase{"NotFound", std::nullopt, "HTTP/1.1 404 Not Found"},
-                                           StatusCase{"ServerError", 500, "HTTP/1.1 500 Internal Server Error"},
-                                           StatusCase{"Unavailable", 503, "HTTP/1.1 503 Service Unavailable"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, GameLauncherStatusTest,
+    ::testing::Values(StatusCase{"NotFound", std::nullopt, "HTTP/1.1 404 Not Found"},
+                      StatusCase{"ServerError", 500, "HTTP/1.1 500 Internal Server Error"},
+                      StatusCase{"Unavailable", 503, "HTTP/1.1 503 Service Unavailable"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(GameLauncherNetworkTest, ASlowCompleteBodyIsASuccess) {
     const std::string body(3000, 'v');
@@ -234,7 +245,8 @@ TEST_F(GameLauncherNetworkTest, RecoversWithinTheSeriesAfterTwoFailures) {
     EXPECT_EQ(Server().RequestCount("/file.txt"), 3u);
 }
 
-class GameLauncherDialogTest : public GameLauncherNetworkTest, public ::testing::WithParamInterface<const char*> {};
+class GameLauncherDialogTest : public GameLauncherNetworkTest,
+                               public ::testing::WithParamInterface<const char*> {};
 
 // Each of the dialog's controls starts a new series 0.5 to 1.5 s after its action ran, counting from 1 again.
 TEST_P(GameLauncherDialogTest, EveryControlStartsANewSeriesAfterAPause) {
@@ -328,11 +340,13 @@ TEST_P(GameLauncherAddressTest, ThePointerFileAddressFollowsTheLayout) {
     auto& settings = platform::engine::EngineSettings::Current();
     settings.platform = addressCase.platform;
     settings.isDebugBuild = addressCase.debugBuild;
-    if (addressCase.grayTest) WriteGrayTestMarker();
+    if (addressCase.grayTest)
+        WriteGrayTestMarker();
     // Created before the build configuration exists, so that its own boot ends at once.
     auto object = GameObject::Create("GameLauncher");
     GameLauncherTestAccess launcher(*object->AddComponent<GameLauncher>());
-    if (addressCase.buildConfig) WriteBuildConfig(*addressCase.buildConfig);
+    if (addressCase.buildConfig)
+        WriteBuildConfig(*addressCase.buildConfig);
     launcher.SetVersionPath(BaseUrl() + addressCase.rootSuffix);
 
     auto before = std::time(nullptr);
@@ -349,7 +363,8 @@ TEST_P(GameLauncherAddressTest, ThePointerFileAddressFollowsTheLayout) {
         EXPECT_LE(seconds, after);
     }
     std::size_t detectionLines = 0;
-    for (const auto& line : Lines()) detectionLines += line == "I [GameLauncher] 检测到 grayTest 文件，开启灰度测试";
+    for (const auto& line : Lines())
+        detectionLines += line == "I [GameLauncher] 检测到 grayTest 文件，开启灰度测试";
     EXPECT_EQ(detectionLines, addressCase.grayTest ? 1u : 0u);
 }
 
@@ -360,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, GameLauncherAddressTest,
     ::testing::Values(
         AddressCase{.name = "AndroidRelease", .rootSuffix = "/zub", .address = "/zub/Android" + Pointer},
-        AddressCase{.name = "RootWithTrailingSlash", .rootSuffix = "/zub/", .address = "/zub/Android" + Pointer},
+        AddressCase{
+            .name = "RootWithTrailingSlash", .rootSuffix = "/zub/", .address = "/zub/Android" + Pointer},
         AddressCase{.name = "IosDebug",
                     .platform = RuntimePlatform::IPhonePlayer,
                     .debugBuild = true,
@@ -406,7 +422,8 @@ TEST_F(LauncherFixture, EverySeriesOfOneFetchUsesTheSameTimeSuffix) {
 
     auto requests = Server().Requests();
     EXPECT_EQ(requests[0].target, requests[1].target);
-    EXPECT_THAT(requests[0].target, ::testing::MatchesRegex(std::string(Tree) + R"(/baseVersion1\.0\.0\.txt\?t=[0-9]+)"));
+    EXPECT_THAT(requests[0].target,
+                ::testing::MatchesRegex(std::string(Tree) + R"(/baseVersion1\.0\.0\.txt\?t=[0-9]+)"));
 }
 
 }  // namespace

@@ -45,11 +45,13 @@ TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
     // The gray-test tree names the folder; the normal tree's pointer would name another.
     std::string pointerPath = boot.grayTest ? "/zub/GrayTest/com.fensdk.trelk.a1/baseVersion1.0.0.txt"
                                             : std::string(Tree) + "/baseVersion1.0.0.txt";
-    WriteServed(std::string(Tree) + "/baseVersion1.0.0.txt", boot.flat ? R"({"remoteVersionLink": "other"})" : "other");
+    WriteServed(std::string(Tree) + "/baseVersion1.0.0.txt",
+                boot.flat ? R"({"remoteVersionLink": "other"})" : "other");
     WriteServed(pointerPath, boot.flat ? FlatText : "ver12\n");
     WriteServed(std::string(Tree) + "/ver12/version.txt", VersionText);
     WriteServed(std::string(Tree) + "/ver12/config.txt", R"({"enableBugly": true})");
-    if (boot.grayTest) WriteGrayTestMarker();
+    if (boot.grayTest)
+        WriteGrayTestMarker();
 
     LoadFirstScene();
     ASSERT_TRUE(RunUntilLine(HandOverLine)) << ::testing::PrintToString(Lines());
@@ -71,17 +73,18 @@ TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
                                             "I [GameLauncher] [耗时] 获取新版版本文件: <n>ms",
                                         });
     } else {
-        expected.insert(expected.end(), {
-                                            "I [GameLauncher] 扁平化Bundle优化: False",
-                                            "I [GameLauncher] 获取底层版本指向文件：" + pointerUrl,
-                                            "I [GameLauncher] 远程当前指向的版本：ver12",
-                                            "I [GameLauncher] 获取远程配置文件：" + TreeUrl() + "/ver12/version.txt",
-                                            std::string("I [GameLauncher] 版本文件内容：") + VersionText,
-                                            "I [GameLauncher] [耗时] 获取版本配置: <n>ms",
-                                            "I [GameLauncher] 获取远程开关配置文件：" + TreeUrl() + "/ver12/config.txt",
-                                            "I [GameLauncher] 远程开关配置加载成功: enableBugly=True",
-                                            "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms",
-                                        });
+        expected.insert(expected.end(),
+                        {
+                            "I [GameLauncher] 扁平化Bundle优化: False",
+                            "I [GameLauncher] 获取底层版本指向文件：" + pointerUrl,
+                            "I [GameLauncher] 远程当前指向的版本：ver12",
+                            "I [GameLauncher] 获取远程配置文件：" + TreeUrl() + "/ver12/version.txt",
+                            std::string("I [GameLauncher] 版本文件内容：") + VersionText,
+                            "I [GameLauncher] [耗时] 获取版本配置: <n>ms",
+                            "I [GameLauncher] 获取远程开关配置文件：" + TreeUrl() + "/ver12/config.txt",
+                            "I [GameLauncher] 远程开关配置加载成功: enableBugly=True",
+                            "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms",
+                        });
     }
     expected.insert(expected.end(), {"I [GameLauncher] bugly初始化成功 (Android)", ContentPathLine()});
     EXPECT_THAT(LinesThrough(ContentPathLine()), ElementsAreArray(expected));
@@ -104,12 +107,15 @@ TEST_P(GameLauncherBootTest, BootsThroughTheVersionFilesToTheContentSteps) {
     // Durable: the store reopened without a save of its own still holds both keys.
     platform::engine::PlayerPrefs::ResetForTests();
     EXPECT_EQ(AOT::LocalSave::LocalStorage::GetString("RemoteVersionLink", "<none>"), "ver12");
-    EXPECT_EQ(AOT::LocalSave::LocalStorage::GetString("DlcCatalogNameList", "<none>"), "Catalog_Dlc1;Catalog_Dlc2");
+    EXPECT_EQ(AOT::LocalSave::LocalStorage::GetString("DlcCatalogNameList", "<none>"),
+              "Catalog_Dlc1;Catalog_Dlc2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GameLauncherBootTest,
-                         ::testing::Values(BootCase{"Classic", false, false}, BootCase{"ClassicGrayTest", false, true},
-                                           BootCase{"Flat", true, false}, BootCase{"FlatGrayTest", true, true}),
+                         ::testing::Values(BootCase{"Classic", false, false},
+                                           BootCase{"ClassicGrayTest", false, true},
+                                           BootCase{"Flat", true, false},
+                                           BootCase{"FlatGrayTest", true, true}),
                          [](const auto& info) { return info.param.name; });
 
 class GameLauncherTest : public LauncherFixture {
@@ -162,7 +168,8 @@ struct ReporterCase {
     bool qaPocoOn;
 };
 
-class GameLauncherReporterTest : public LauncherFixture, public ::testing::WithParamInterface<ReporterCase> {};
+class GameLauncherReporterTest : public LauncherFixture,
+                                 public ::testing::WithParamInterface<ReporterCase> {};
 
 std::string SceneWith(const std::string& fields) {
     return R"({"objects": [
@@ -175,13 +182,17 @@ std::string SceneWith(const std::string& fields) {
 TEST_P(GameLauncherReporterTest, SwitchesOnTheDiagnosticObjectsForTestBuildsAndGrayTests) {
     const auto& reporterCase = GetParam();
     WriteResource("scenes/Launch.json", reporterCase.scene);
-    if (reporterCase.buildConfig) WriteBuildConfig(*reporterCase.buildConfig);
-    if (reporterCase.grayTest) WriteGrayTestMarker();
+    if (reporterCase.buildConfig)
+        WriteBuildConfig(*reporterCase.buildConfig);
+    if (reporterCase.grayTest)
+        WriteGrayTestMarker();
 
     LoadFirstScene();
 
     auto lines = Lines();
-    std::vector<std::string> creation(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), 1 + reporterCase.activationLines.size()));
+    std::vector<std::string> creation(
+        lines.begin(),
+        lines.begin() + std::min<std::size_t>(lines.size(), 1 + reporterCase.activationLines.size()));
     std::vector<std::string> expected = {"I [GameLauncher] 开始游戏启动流程"};
     expected.insert(expected.end(), reporterCase.activationLines.begin(), reporterCase.activationLines.end());
     EXPECT_THAT(creation, ElementsAreArray(expected));
@@ -196,16 +207,30 @@ const std::string NoObjects = "";
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameLauncherReporterTest,
     ::testing::Values(
-        ReporterCase{"TestBuild", SceneWith(BothObjects), R"({"Test": true})", false,
-                     {"I [GameLauncher] 已激活Reporter", "I [GameLauncher] 已激活QAPoco"}, true, true},
-        ReporterCase{"TestBuildWithoutQaPoco", SceneWith(ReporterOnly), R"({"Test": true})", false,
-                     {"I [GameLauncher] 已激活Reporter"}, true, false},
+        ReporterCase{"TestBuild",
+                     SceneWith(BothObjects),
+                     R"({"Test": true})",
+                     false,
+                     {"I [GameLauncher] 已激活Reporter", "I [GameLauncher] 已激活QAPoco"},
+                     true,
+                     true},
+        ReporterCase{"TestBuildWithoutQaPoco",
+                     SceneWith(ReporterOnly),
+                     R"({"Test": true})",
+                     false,
+                     {"I [GameLauncher] 已激活Reporter"},
+                     true,
+                     false},
         ReporterCase{"ReleaseBuild", SceneWith(BothObjects), R"({"Test": false})", false, {}, false, false},
         // The gray-test flag is asked only for a build that is not a test build; its first query logs.
-        ReporterCase{"GrayTest", SceneWith(BothObjects), R"({"Test": false})", true,
-                     {"I [GameLauncher] 检测到 grayTest 文件，开启灰度测试", "I [GameLauncher] 已激活Reporter",
-                      "I [GameLauncher] 已激活QAPoco"},
-                     true, true},
+        ReporterCase{"GrayTest",
+                     SceneWith(BothObjects),
+                     R"({"Test": false})",
+                     true,
+                     {"I [GameLauncher] 检测到 grayTest 文件，开启灰度测试",
+                      "I [GameLauncher] 已激活Reporter", "I [GameLauncher] 已激活QAPoco"},
+                     true,
+                     true},
         ReporterCase{"NoBuildConfig", SceneWith(BothObjects), std::nullopt, true, {}, false, false},
         ReporterCase{"NoReporter", SceneWith(NoObjects), R"({"Test": true})", false, {}, false, false}),
     [](const auto& info) { return info.param.name; });
@@ -236,7 +261,8 @@ class GameLauncherBuildConfigTest : public LauncherFixture,
 // Without a usable build configuration the boot ends in stage 1, before any version file is requested.
 TEST_P(GameLauncherBuildConfigTest, BrokenBuildConfigEndsTheBootInStageOne) {
     WriteResource("scenes/Launch.json", SceneWith(NoObjects));
-    if (GetParam().text) WriteBuildConfig(*GetParam().text);
+    if (GetParam().text)
+        WriteBuildConfig(*GetParam().text);
     LoadFirstScene();
     platform::engine::Engine::AdvanceSeconds(1);
 
@@ -249,11 +275,12 @@ TEST_P(GameLauncherBuildConfigTest, BrokenBuildConfigEndsTheBootInStageOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameLauncherBuildConfigTest,
-    ::testing::Values(BuildConfigCase{"Missing", std::nullopt, "buildconfig.json 不存在，请确保打包流程正确执行"},
-                      BuildConfigCase{"Empty", "", "解析 buildconfig.json 失败: the text holds no JSON value"},
-                      BuildConfigCase{"Malformed", "{\"UseFlatBundle\": ", "解析 buildconfig.json 失败: [json.exception"},
-                      BuildConfigCase{"WrongShape", R"({"UseFlatBundle": "yes"})",
-                                      "解析 buildconfig.json 失败: field \"UseFlatBundle\": expected true or false"}),
+    ::testing::Values(
+        BuildConfigCase{"Missing", std::nullopt, "buildconfig.json 不存在，请确保打包流程正确执行"},
+        BuildConfigCase{"Empty", "", "解析 buildconfig.json 失败: the text holds no JSON value"},
+        BuildConfigCase{"Malformed", "{\"UseFlatBundle\": ", "解析 buildconfig.json 失败: [json.exception"},
+        BuildConfigCase{"WrongShape", R"({"UseFlatBundle": "yes"})",
+                        "解析 buildconfig.json 失败: field \"UseFlatBundle\": expected true or false"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GameLauncherTest, SwitchedOffCrashReportingIsSkipped) {
@@ -286,7 +313,8 @@ struct BrokenBuglyCase {
     std::string error;
 };
 
-class GameLauncherBuglyTest : public LauncherFixture, public ::testing::WithParamInterface<BrokenBuglyCase> {};
+class GameLauncherBuglyTest : public LauncherFixture,
+                              public ::testing::WithParamInterface<BrokenBuglyCase> {};
 
 // Settings that cannot be parsed end the boot with the error; no line quotes the key.
 TEST_P(GameLauncherBuglyTest, UnparseableCrashReportSettingsEndTheBoot) {
@@ -301,7 +329,8 @@ TEST_P(GameLauncherBuglyTest, UnparseableCrashReportSettingsEndTheBoot) {
     EXPECT_THAT(lines.back(), ::testing::StartsWith("E " + GetParam().error));
     EXPECT_FALSE(HasLine(ContentPathLine()));
     EXPECT_FALSE(platform::crashreport::CrashReport::IsCaptureEnabled());
-    for (const auto& text : RawTexts()) EXPECT_THAT(text, Not(HasSubstr("SECRET")));
+    for (const auto& text : RawTexts())
+        EXPECT_THAT(text, Not(HasSubstr("SECRET")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -340,13 +369,15 @@ TEST_F(GameLauncherTest, AnIosBuildStillPassesTheAndroidPair) {
 TEST_F(GameLauncherTest, FlatFileWithoutItsVersionFolderEndsTheBootBeforeTheContentPaths) {
     WriteBuildConfig(R"({"UseFlatBundle": true})");
     WriteBuglyConfig(BuglyText);
-    WriteFlatFile(R"({"version": {"remotePath": "http://127.0.0.1:1/content"}, "config": {"enableBugly": true}})");
+    WriteFlatFile(
+        R"({"version": {"remotePath": "http://127.0.0.1:1/content"}, "config": {"enableBugly": true}})");
     BootUntil("I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化");
 
-    EXPECT_THAT(Lines(), ElementsAre("I [GameLauncher] 开始游戏启动流程", "I [GameLauncher] 扁平化Bundle优化: True",
-                                     "I [GameLauncher] 获取新版版本文件：" + TreeUrl() + "/baseVersion1.0.0.txt?t=<t>",
-                                     "E [GameLauncher] 新版版本文件缺少 remoteVersionLink 或 version",
-                                     "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化"));
+    EXPECT_THAT(Lines(),
+                ElementsAre("I [GameLauncher] 开始游戏启动流程", "I [GameLauncher] 扁平化Bundle优化: True",
+                            "I [GameLauncher] 获取新版版本文件：" + TreeUrl() + "/baseVersion1.0.0.txt?t=<t>",
+                            "E [GameLauncher] 新版版本文件缺少 remoteVersionLink 或 version",
+                            "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化"));
     EXPECT_FALSE(AOT::LocalSave::LocalStorage::HasKey("RemoteVersionLink"));
     EXPECT_FALSE(AOT::LocalSave::LocalStorage::HasKey("AddressablesRemotePath"));
 }

@@ -9,15 +9,16 @@ namespace launcher_test {
 namespace {
 
 using AOT::LocalSave::LocalStorage;
+using platform::engine::Engine;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
-using platform::engine::Engine;
 
-constexpr const char* Version = R"({"remotePath": "http://127.0.0.1:1/content", "catalogName": "Catalog_Main"})";
+constexpr const char* Version =
+    R"({"remotePath": "http://127.0.0.1:1/content", "catalogName": "Catalog_Main"})";
 constexpr const char* Bugly = R"({"AndroidAppId": "android-id", "AndroidAppKey": "FAKE-KEY"})";
 
 class GameLauncherVersionTest : public LauncherFixture {
@@ -38,7 +39,8 @@ struct PointerCase {
     std::string folder;
 };
 
-class GameLauncherPointerTest : public GameLauncherVersionTest, public ::testing::WithParamInterface<PointerCase> {};
+class GameLauncherPointerTest : public GameLauncherVersionTest,
+                                public ::testing::WithParamInterface<PointerCase> {};
 
 // The trimmed pointer text is the version folder, whatever it holds, in every address built from it.
 TEST_P(GameLauncherPointerTest, TheTrimmedPointerTextIsTheVersionFolder) {
@@ -98,19 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": ["a", "b"],)"
                     R"( "metadataDllList": ["m1.dll", "m2.dll"]})",
                     "a;b", std::vector<std::string>{"m1.dll", "m2.dll"}},
-        VersionCase{"EmptyArrays",
-                    R"({"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": [], "metadataDllList": []})",
-                    "", std::vector<std::string>{}},
+        VersionCase{
+            "EmptyArrays",
+            R"({"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": [], "metadataDllList": []})",
+            "", std::vector<std::string>{}},
         VersionCase{"MembersMissing", R"({"remotePath": "http://127.0.0.1:1/content", "unknown": 1})", "",
                     std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GameLauncherVersionTest, EveryVersionFieldIsCopiedUnchanged) {
     WriteBuildConfig("{}");
-    WriteClassicTree("ver12", "ver12",
-                     R"({"remotePath": " http://127.0.0.1:1/content ", "version": "1.0.12", "dllAddress": "Hot.dll",)"
-                     R"( "catalogName": "Catalog_Main", "hasCatalogDependency": true})",
-                     "{}");
+    WriteClassicTree(
+        "ver12", "ver12",
+        R"({"remotePath": " http://127.0.0.1:1/content ", "version": "1.0.12", "dllAddress": "Hot.dll",)"
+        R"( "catalogName": "Catalog_Main", "hasCatalogDependency": true})",
+        "{}");
     LoadFirstScene();
     ASSERT_TRUE(RunUntilContentSteps());
 
@@ -174,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "field \"remotePath\": expected a string, found a number"},
                       RejectedCase{"WrongElement", R"({"remotePath": "r", "metadataDllList": ["a", 2]})",
                                    "field \"metadataDllList[1]\": expected a string, found a number"},
-                      RejectedCase{"Array", R"([{"remotePath": "r"}])", "expected an object at the top, found an array"},
+                      RejectedCase{"Array", R"([{"remotePath": "r"}])",
+                                   "expected an object at the top, found an array"},
                       RejectedCase{"String", R"("ver12")", "expected an object at the top, found a string"},
                       RejectedCase{"NotJson", "remotePath=r", "[json.exception.parse_error"}),
     [](const auto& info) { return info.param.name; });
@@ -186,7 +191,8 @@ struct SwitchCase {
     bool crashReporting;
 };
 
-class GameLauncherSwitchTest : public GameLauncherVersionTest, public ::testing::WithParamInterface<SwitchCase> {};
+class GameLauncherSwitchTest : public GameLauncherVersionTest,
+                               public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(GameLauncherSwitchTest, TheSwitchFileAlwaysEndsWithARecord) {
     WriteBuildConfig("{}");
@@ -196,11 +202,12 @@ TEST_P(GameLauncherSwitchTest, TheSwitchFileAlwaysEndsWithARecord) {
 
     auto lines = LinesFrom("I [GameLauncher] 获取远程开关配置文件：");
     lines.resize(std::min<std::size_t>(lines.size(), 5));
-    EXPECT_THAT(lines, ElementsAre("I [GameLauncher] 获取远程开关配置文件：" + TreeUrl() + "/ver12/config.txt",
-                                   GetParam().line, "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms",
-                                   GetParam().crashReporting ? "I [GameLauncher] bugly初始化成功 (Android)"
-                                                             : "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化",
-                                   ContentPathLine()));
+    EXPECT_THAT(lines,
+                ElementsAre("I [GameLauncher] 获取远程开关配置文件：" + TreeUrl() + "/ver12/config.txt",
+                            GetParam().line, "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms",
+                            GetParam().crashReporting ? "I [GameLauncher] bugly初始化成功 (Android)"
+                                                      : "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化",
+                            ContentPathLine()));
     EXPECT_EQ(GameLauncherTestAccess(Launcher()).gameSwitchConfig(),
               Qel::GameSwitchConfig{.enableBugly = GetParam().crashReporting});
 }
@@ -209,16 +216,19 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GameLauncherSwitchTest,
     ::testing::Values(
         SwitchCase{"EmptyObject", "{}", "I [GameLauncher] 远程开关配置加载成功: enableBugly=True", true},
-        SwitchCase{"Off", R"({"enableBugly": false})", "I [GameLauncher] 远程开关配置加载成功: enableBugly=False",
-                   false},
-        SwitchCase{"Empty", "", "E [GameLauncher] 解析远程开关配置失败: the text holds no JSON value，使用默认配置", true},
+        SwitchCase{"Off", R"({"enableBugly": false})",
+                   "I [GameLauncher] 远程开关配置加载成功: enableBugly=False", false},
+        SwitchCase{"Empty", "",
+                   "E [GameLauncher] 解析远程开关配置失败: the text holds no JSON value，使用默认配置", true},
         SwitchCase{"Array", "[false]",
-                   "E [GameLauncher] 解析远程开关配置失败: expected an object at the top, found an array，使用默认配置",
+                   "E [GameLauncher] 解析远程开关配置失败: expected an object at the top, found an "
+                   "array，使用默认配置",
                    true},
-        SwitchCase{"WrongType", R"({"enableBugly": "no"})",
-                   "E [GameLauncher] 解析远程开关配置失败: field \"enableBugly\": expected true or false, found a "
-                   "string，使用默认配置",
-                   true}),
+        SwitchCase{
+            "WrongType", R"({"enableBugly": "no"})",
+            "E [GameLauncher] 解析远程开关配置失败: field \"enableBugly\": expected true or false, found a "
+            "string，使用默认配置",
+            true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(GameLauncherVersionTest, AMalformedSwitchFileFallsBackToTheDefault) {
@@ -242,7 +252,8 @@ struct FlatCase {
     std::string versionFolder;  // empty: not applied
 };
 
-class GameLauncherFlatTest : public GameLauncherVersionTest, public ::testing::WithParamInterface<FlatCase> {};
+class GameLauncherFlatTest : public GameLauncherVersionTest,
+                             public ::testing::WithParamInterface<FlatCase> {};
 
 TEST_P(GameLauncherFlatTest, TheFlatVersionFileIsAppliedOnlyWhenUsable) {
     const auto& flatCase = GetParam();
@@ -257,7 +268,8 @@ TEST_P(GameLauncherFlatTest, TheFlatVersionFileIsAppliedOnlyWhenUsable) {
     auto lines = LinesFrom("I [GameLauncher] 获取新版版本文件：");
     ASSERT_FALSE(lines.empty());
     auto end = std::find(lines.begin(), lines.end(), ContentPathLine());
-    if (end != lines.end()) ++end;
+    if (end != lines.end())
+        ++end;
     EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, end), ElementsAreArray(flatCase.lines));
     EXPECT_THAT(RequestedPaths(), ElementsAre(std::string(Tree) + "/baseVersion1.0.0.txt"));
     platform::engine::PlayerPrefs::ResetForTests();
@@ -271,7 +283,8 @@ TEST_P(GameLauncherFlatTest, TheFlatVersionFileIsAppliedOnlyWhenUsable) {
     }
 }
 
-const std::string FlatVersion = R"("version": {"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": ["a", "b"]})";
+const std::string FlatVersion =
+    R"("version": {"remotePath": "http://127.0.0.1:1/content", "dlcCatalogNameList": ["a", "b"]})";
 const std::string Missing = "E [GameLauncher] 新版版本文件缺少 remoteVersionLink 或 version";
 const std::string Skipped = "I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化";
 const std::string Initialised = "I [GameLauncher] bugly初始化成功 (Android)";
@@ -280,28 +293,39 @@ const std::string Timing = "I [GameLauncher] [耗时] 获取新版版本文件: 
 INSTANTIATE_TEST_SUITE_P(
     Files, GameLauncherFlatTest,
     ::testing::Values(
-        FlatCase{"Usable", R"({"remoteVersionLink": "ver12", )" + FlatVersion + R"(, "config": {}})",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()}, "ver12"},
-        FlatCase{"WhiteSpaceBefore", "\r\n\t " + std::string(R"({"remoteVersionLink": "ver12", )") + FlatVersion +
-                                         R"(, "config": {}}  )",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()}, "ver12"},
-        FlatCase{"FolderWithSpaces", R"({"remoteVersionLink": "  ver12 ", )" + FlatVersion + R"(, "config": {}})",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()}, "ver12"},
+        FlatCase{"Usable",
+                 R"({"remoteVersionLink": "ver12", )" + FlatVersion + R"(, "config": {}})",
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()},
+                 "ver12"},
+        FlatCase{"WhiteSpaceBefore",
+                 "\r\n\t " + std::string(R"({"remoteVersionLink": "ver12", )") + FlatVersion +
+                     R"(, "config": {}}  )",
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()},
+                 "ver12"},
+        FlatCase{"FolderWithSpaces",
+                 R"({"remoteVersionLink": "  ver12 ", )" + FlatVersion + R"(, "config": {}})",
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Initialised, ContentPathLine()},
+                 "ver12"},
         // Without switches the crash-report client stays off.
-        FlatCase{"WithoutConfig", R"({"remoteVersionLink": "ver12", )" + FlatVersion + "}",
-                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Skipped, ContentPathLine()}, "ver12"},
+        FlatCase{"WithoutConfig",
+                 R"({"remoteVersionLink": "ver12", )" + FlatVersion + "}",
+                 {"I [GameLauncher] 新版版本文件解析成功：ver12", Timing, Skipped, ContentPathLine()},
+                 "ver12"},
         FlatCase{"Array", "[" + FlatVersion.substr(10) + "]", {Missing, Skipped}, ""},
         FlatCase{"JsonString", R"("ver12")", {Missing, Skipped}, ""},
-        FlatCase{"PlainText", "ver12", {Missing, Skipped}, ""},
-        FlatCase{"Empty", "", {Missing, Skipped}, ""},
+        FlatCase{"PlainText", "ver12", {Missing, Skipped}, ""}, FlatCase{"Empty", "", {Missing, Skipped}, ""},
         FlatCase{"WithoutVersion", R"({"remoteVersionLink": "ver12", "config": {}})", {Missing, Skipped}, ""},
         FlatCase{"EmptyFolder", R"({"remoteVersionLink": "", )" + FlatVersion + "}", {Missing, Skipped}, ""},
-        FlatCase{"VersionAsString", R"({"remoteVersionLink": "ver12", "version": "1.0.12"})",
-                 {"W [GameLauncher] 新版版本文件解析失败：field \"version\": expected an object, found a string", Missing,
-                  Skipped},
-                 ""},
-        FlatCase{"FolderAsNumber", R"({"remoteVersionLink": 12, )" + FlatVersion + "}",
-                 {"W [GameLauncher] 新版版本文件解析失败：field \"remoteVersionLink\": expected a string, found a number",
+        FlatCase{
+            "VersionAsString",
+            R"({"remoteVersionLink": "ver12", "version": "1.0.12"})",
+            {"W [GameLauncher] 新版版本文件解析失败：field \"version\": expected an object, found a string",
+             Missing, Skipped},
+            ""},
+        FlatCase{"FolderAsNumber",
+                 R"({"remoteVersionLink": 12, )" + FlatVersion + "}",
+                 {"W [GameLauncher] 新版版本文件解析失败：field \"remoteVersionLink\": expected a string, "
+                  "found a number",
                   Missing, Skipped},
                  ""}),
     [](const auto& info) { return info.param.name; });
@@ -334,7 +358,8 @@ TEST_P(GameLauncherOddPointerTest, AnOddPointerTextBreaksNothing) {
     ASSERT_TRUE(Engine::RunUntil([] { return IsDialogOpen(); }, 120));
 
     std::size_t failures = 0;
-    for (const auto& text : RawTexts()) failures += text.starts_with("[GameLauncher] 网络请求失败（");
+    for (const auto& text : RawTexts())
+        failures += text.starts_with("[GameLauncher] 网络请求失败（");
     EXPECT_GE(failures, 1u);
     EXPECT_EQ(GameLauncherTestAccess(Launcher()).remoteVersionLink(), TrimWhiteSpace(GetParam().pointer));
 }
@@ -342,14 +367,17 @@ TEST_P(GameLauncherOddPointerTest, AnOddPointerTextBreaksNothing) {
 std::string AllBytes() {
     std::string bytes;
     for (int repeat = 0; repeat < 16; ++repeat)
-        for (int byte = 0; byte < 256; ++byte) bytes.push_back(static_cast<char>(byte));
+        for (int byte = 0; byte < 256; ++byte)
+            bytes.push_back(static_cast<char>(byte));
     return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointers, GameLauncherOddPointerTest,
                          ::testing::Values(OddPointerCase{"Huge", std::string(1 << 20, 'v')},
                                            OddPointerCase{"Binary", AllBytes()},
-                                           OddPointerCase{"NulInside", std::string("ver\0" "12", 6)}),
+                                           OddPointerCase{"NulInside", std::string("ver\0"
+                                                                                   "12",
+                                                                                   6)}),
                          [](const auto& info) { return info.param.name; });
 
 // The startup record, applied directly (nothing in the boot reads one).
@@ -372,7 +400,9 @@ TEST_F(GameLauncherStartupTest, AStartupRecordAppliesItsVersionAndSwitches) {
         R"({"version": {"remotePath": "r", "dllAddress": "d", "catalogName": "Main", "hasCatalogDependency": true,)"
         R"( "dlcCatalogNameList": ["a", "b"], "metadataDllList": ["m"]}, "config": {"enableBugly": false}})");
 
-    EXPECT_THAT(Lines(), ElementsAre("I [GameLauncher] startup.json解析完成: catalogName=Main, hasCatalogDependency=True"));
+    EXPECT_THAT(
+        Lines(),
+        ElementsAre("I [GameLauncher] startup.json解析完成: catalogName=Main, hasCatalogDependency=True"));
     EXPECT_EQ(Access().remotePath(), "r");
     EXPECT_EQ(Access().hotUpdateDllAddress(), "d");
     EXPECT_EQ(Access().metadataDllList(), std::vector<std::string>{"m"});
@@ -390,16 +420,18 @@ TEST_F(GameLauncherStartupTest, OnlyListsWithEntriesReplaceTheOnesHeld) {
     EXPECT_EQ(Access().metadataDllList(), std::vector<std::string>{"m"});
     EXPECT_EQ(Access().catalogName(), "Next");
     EXPECT_EQ(Access().gameSwitchConfig(), std::nullopt);
-    EXPECT_EQ(Lines().back(), "I [GameLauncher] startup.json解析完成: catalogName=Next, hasCatalogDependency=False");
+    EXPECT_EQ(Lines().back(),
+              "I [GameLauncher] startup.json解析完成: catalogName=Next, hasCatalogDependency=False");
 }
 
 TEST_F(GameLauncherStartupTest, AStartupRecordThatIsMissingOrRejectedIsAnError) {
     _launcher->ParseStartupJson("  ");
     _launcher->ParseStartupJson(R"({"version": []})");
 
-    EXPECT_THAT(Lines(), ElementsAre("E [GameLauncher] 解析startup.json失败：数据为空",
-                                     "E [GameLauncher] 解析startup.json失败: field \"version\": expected an object, "
-                                     "found an array\nplatform::engine::JsonException"));
+    EXPECT_THAT(Lines(),
+                ElementsAre("E [GameLauncher] 解析startup.json失败：数据为空",
+                            "E [GameLauncher] 解析startup.json失败: field \"version\": expected an object, "
+                            "found an array\nplatform::engine::JsonException"));
 }
 
 }  // namespace

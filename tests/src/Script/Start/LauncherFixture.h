@@ -68,7 +68,8 @@ public:
     }
     void StartFetchThatThrows(std::string url) {
         _launcher.StartCoroutine(_launcher.SendWebRequestWithRetry(
-            std::move(url), [](platform::net::HttpRequest&) { throw std::runtime_error("the action failed"); }));
+            std::move(url),
+            [](platform::net::HttpRequest&) { throw std::runtime_error("the action failed"); }));
     }
 
     const std::optional<std::string>& remotePath() const { return _launcher.remotePath; }
@@ -79,8 +80,12 @@ public:
     const std::optional<std::vector<std::string>>& dlcCatalogNameList() const {
         return _launcher.dlcCatalogNameList;
     }
-    const std::optional<std::vector<std::string>>& metadataDllList() const { return _launcher.metadataDllList; }
-    const std::optional<Qel::GameSwitchConfig>& gameSwitchConfig() const { return _launcher.gameSwitchConfig; }
+    const std::optional<std::vector<std::string>>& metadataDllList() const {
+        return _launcher.metadataDllList;
+    }
+    const std::optional<Qel::GameSwitchConfig>& gameSwitchConfig() const {
+        return _launcher.gameSwitchConfig;
+    }
     bool useFlatBundleOptimization() const { return _launcher._useFlatBundleOptimization; }
     // Created at creation; started or not.
     bool HasMetadataWorker() const { return _launcher.loadMetadataThread.has_value(); }
@@ -115,24 +120,29 @@ inline constexpr const char* Tree = "/zub/Android/com.fensdk.trelk.a1/Release/AA
 // that only tests the version files is refused at once.
 inline constexpr const char* ClosedContentRoot = "http://127.0.0.1:1/content";
 // The line with which the content steps begin, for ClosedContentRoot on a release build.
-inline std::string ContentPathLine(const std::string& platform = "Android", const std::string& folder = "ver12") {
+inline std::string ContentPathLine(const std::string& platform = "Android",
+                                   const std::string& folder = "ver12") {
     return std::string("I [GameLauncher] Addressables加载路径：") + ClosedContentRoot + "/" + platform +
            "/com.fensdk.trelk.a1/Release/AARes/" + folder;
 }
 // The last line of a boot that reached the hand-over.
-inline constexpr const char* HandOverLine = "I [GameLauncher] [耗时] GameLauncher总耗时: <n>ms，游戏启动流程结束";
+inline constexpr const char* HandOverLine =
+    "I [GameLauncher] [耗时] GameLauncher总耗时: <n>ms，游戏启动流程结束";
 
 inline bool IsDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // True for the local time stamp " yyyyMMdd_HH_mm_ss" at the end of a launcher line.
 inline bool EndsWithTimeStamp(std::string_view text) {
     constexpr std::size_t Size = 18;
-    if (text.size() < Size) return false;
+    if (text.size() < Size)
+        return false;
     auto stamp = text.substr(text.size() - Size);
-    return stamp[0] == ' ' && IsDigits(stamp.substr(1, 8)) && stamp[9] == '_' && IsDigits(stamp.substr(10, 2)) &&
-           stamp[12] == '_' && IsDigits(stamp.substr(13, 2)) && stamp[15] == '_' && IsDigits(stamp.substr(16, 2));
+    return stamp[0] == ' ' && IsDigits(stamp.substr(1, 8)) && stamp[9] == '_' &&
+           IsDigits(stamp.substr(10, 2)) && stamp[12] == '_' && IsDigits(stamp.substr(13, 2)) &&
+           stamp[15] == '_' && IsDigits(stamp.substr(16, 2));
 }
 
 // A line as the tests compare it: "I ", "W " or "E ", then the text with the time stamp of a launcher or
@@ -140,17 +150,21 @@ inline bool EndsWithTimeStamp(std::string_view text) {
 // the "?t=" value shown as <t> and a timing's milliseconds (": " digits "ms") as <n>.
 inline std::string Normalise(const LogLine& line) {
     std::string text = line.text;
-    if ((text.starts_with("[GameLauncher] ") || text.starts_with("[CatalogLoader] ")) && EndsWithTimeStamp(text))
+    if ((text.starts_with("[GameLauncher] ") || text.starts_with("[CatalogLoader] ")) &&
+        EndsWithTimeStamp(text))
         text.resize(text.size() - 18);
     if (auto query = text.find("?t="); query != std::string::npos) {
         auto end = query + 3;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-        if (end > query + 3) text.replace(query + 3, end - query - 3, "<t>");
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > query + 3)
+            text.replace(query + 3, end - query - 3, "<t>");
     }
     if (text.find("[耗时] ") != std::string::npos) {
         for (auto colon = text.find(": "); colon != std::string::npos; colon = text.find(": ", colon + 1)) {
             auto end = colon + 2;
-            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                ++end;
             if (end > colon + 2 && text.compare(end, 2, "ms") == 0) {
                 text.replace(colon + 2, end - colon - 2, "<n>");
                 break;
@@ -212,7 +226,9 @@ protected:
     // The version tree's address: the version root, the segments of a release build on Android, "AARes".
     std::string TreeUrl() const { return BaseUrl() + Tree; }
 
-    void WriteResource(std::string_view name, std::string_view text) const { _scope.WriteResource(name, text); }
+    void WriteResource(std::string_view name, std::string_view text) const {
+        _scope.WriteResource(name, text);
+    }
     void WriteBuildConfig(std::string_view json) const { WriteResource("buildconfig.json", json); }
     void WriteBuglyConfig(std::string_view json) const { WriteResource("buglyconfig.json", json); }
     void WriteServed(const std::string& path, std::string_view text) const {
@@ -227,7 +243,9 @@ protected:
         WriteServed(std::string(Tree) + "/" + folder + "/version.txt", version);
         WriteServed(std::string(Tree) + "/" + folder + "/config.txt", config);
     }
-    void WriteFlatFile(std::string_view text) const { WriteServed(std::string(Tree) + "/baseVersion1.0.0.txt", text); }
+    void WriteFlatFile(std::string_view text) const {
+        WriteServed(std::string(Tree) + "/baseVersion1.0.0.txt", text);
+    }
     void WriteGrayTestMarker() const { std::ofstream(DataFolder() / "grayTest") << ""; }
 
     void LoadFirstScene() { platform::engine::SceneManager::LoadScene(0); }
@@ -242,25 +260,29 @@ protected:
     }
     bool HasLine(const std::string& normalised) const {
         for (const auto& line : _log.Lines())
-            if (Normalise(line) == normalised) return true;
+            if (Normalise(line) == normalised)
+                return true;
         return false;
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
-        for (const auto& line : _log.Lines()) lines.push_back(Normalise(line));
+        for (const auto& line : _log.Lines())
+            lines.push_back(Normalise(line));
         return lines;
     }
     // The lines up to the first one equal to `last`, that one included; all lines when none is.
     std::vector<std::string> LinesThrough(const std::string& last) const {
         auto lines = Lines();
         auto end = std::find(lines.begin(), lines.end(), last);
-        if (end != lines.end()) ++end;
+        if (end != lines.end())
+            ++end;
         return {lines.begin(), end};
     }
     // The lines from the first one that starts with `first`.
     std::vector<std::string> LinesFrom(const std::string& first) const {
         auto lines = Lines();
-        auto begin = std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.starts_with(first); });
+        auto begin = std::find_if(lines.begin(), lines.end(),
+                                  [&](const auto& line) { return line.starts_with(first); });
         return {begin, lines.end()};
     }
     std::string LastLine() const {
@@ -278,13 +300,16 @@ protected:
     // Paths the server was asked for, in order, without query strings.
     std::vector<std::string> RequestedPaths() const {
         std::vector<std::string> paths;
-        for (const auto& request : _server->Requests()) paths.push_back(request.path);
+        for (const auto& request : _server->Requests())
+            paths.push_back(request.path);
         return paths;
     }
     tools::ContentServer& Server() { return *_server; }
 
     // The network dialog, while it is open.
-    static bool IsDialogOpen() { return static_cast<bool>(platform::engine::GameObject::Find("MessagePanel")); }
+    static bool IsDialogOpen() {
+        return static_cast<bool>(platform::engine::GameObject::Find("MessagePanel"));
+    }
     static std::string DialogText(const char* objectName) {
         auto object = platform::engine::GameObject::Find(objectName);
         return object ? object->GetComponent<platform::engine::Text>()->text : std::string("<none>");

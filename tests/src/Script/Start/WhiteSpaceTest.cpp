@@ -28,7 +28,8 @@ TEST(WhiteSpaceTest, TrimRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
         {" \xFF\x80ver12\xE2\x80 ", "\xFF\x80ver12\xE2\x80"},
         {std::string("\0ver12\0", 7), std::string("\0ver12\0", 7)},
     };
-    for (const auto& trimCase : cases) EXPECT_EQ(TrimWhiteSpace(trimCase.text), trimCase.trimmed) << trimCase.text;
+    for (const auto& trimCase : cases)
+        EXPECT_EQ(TrimWhiteSpace(trimCase.text), trimCase.trimmed) << trimCase.text;
 }
 
 }  // namespace

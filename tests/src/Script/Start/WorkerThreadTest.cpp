@@ -31,7 +31,9 @@ TEST(WorkerThreadTest, RunsItsBodyOnceOnAnotherThreadAndSeesWhatWasWrittenBefore
 
 TEST(WorkerThreadTest, AThreadNeverStartedNeverRuns) {
     bool ran = false;
-    { WorkerThread worker([&] { ran = true; }); }
+    {
+        WorkerThread worker([&] { ran = true; });
+    }
     EXPECT_FALSE(ran);
 }
 

@@ -54,18 +54,21 @@ constexpr const char* PicturePath = "/zub/DefaultUpdate/default_bg.png";
 
 std::string Png(int red) {
     Texture texture{4, 2, {}};
-    for (int i = 0; i < 8; ++i) texture.pixels.insert(texture.pixels.end(), {std::uint8_t(red), 1, 2, 255});
+    for (int i = 0; i < 8; ++i)
+        texture.pixels.insert(texture.pixels.end(), {std::uint8_t(red), 1, 2, 255});
     auto png = *texture.EncodeToPng();
     return std::string(png.begin(), png.end());
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {
-    if (!fs::is_regular_file(path)) return std::nullopt;
+    if (!fs::is_regular_file(path))
+        return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
@@ -73,8 +76,10 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 // The red of a PNG file, or -1 when there is none or it does not decode.
 int RedOfFile(const fs::path& path) {
     auto bytes = ReadFile(path);
-    if (!bytes) return -1;
-    auto texture = Texture::Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (!bytes)
+        return -1;
+    auto texture =
+        Texture::Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     return texture ? texture->pixels[0] : -1;
 }
 
@@ -110,7 +115,8 @@ protected:
     }
     void Cache(int red, std::optional<std::string> version) {
         WriteFile(CachedPicture(), Png(red));
-        if (version) WriteFile(CachedVersion(), *version);
+        if (version)
+            WriteFile(CachedVersion(), *version);
     }
 
     // An object as a scene gives it: an image with its own picture name and a grey tint, then the component.
@@ -204,17 +210,16 @@ TEST_F(DefaultBgTest, ADownloadHappensExactlyWhenTheTrimmedRemoteTextDiffersFrom
         {"v1\n", "v1", true},     // the local one is not
         {"2.0", "1.0", true},     // any difference, also an older-looking one
         {"v1", "V1", true},       // case counts
-        {std::nullopt, "v1", true},
-        {"v1", "", false},
-        {"v1", " \n\t", false},
-        {"v1", "v1", false},  // even though no cached picture exists
+        {std::nullopt, "v1", true}, {"v1", "", false},
+        {"v1", " \n\t", false},     {"v1", "v1", false},  // even though no cached picture exists
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("local " + c.local.value_or("(none)") + ", remote '" + c.remote + "'");
         DefaultBg::ResetForTests();
         fs::remove_all(Data());
         fs::create_directories(Data());
-        if (c.local) WriteFile(CachedVersion(), *c.local);
+        if (c.local)
+            WriteFile(CachedVersion(), *c.local);
         Publish(c.remote, Png(ServerRed));
         _server->ClearRequests();
 
@@ -222,8 +227,10 @@ TEST_F(DefaultBgTest, ADownloadHappensExactlyWhenTheTrimmedRemoteTextDiffersFrom
         RunUntilIdle();
         EXPECT_EQ(_server->RequestCount(PicturePath), c.downloads ? 1u : 0u);
         EXPECT_EQ(RedOf(image->picture), c.downloads ? ServerRed : PackagedRed);
-        if (c.downloads) EXPECT_EQ(ReadFile(CachedVersion()), c.remote.substr(c.remote.find_first_not_of(" \n")));
-        else EXPECT_EQ(ReadFile(CachedVersion()), c.local);
+        if (c.downloads)
+            EXPECT_EQ(ReadFile(CachedVersion()), c.remote.substr(c.remote.find_first_not_of(" \n")));
+        else
+            EXPECT_EQ(ReadFile(CachedVersion()), c.local);
     }
 }
 
@@ -294,8 +301,10 @@ TEST_F(DefaultBgTest, UnusablePicturesLeaveTheScenePictureWithTheWhiteTintAndThe
         SCOPED_TRACE(c.name);
         DefaultBg::ResetForTests();
         fs::remove_all(Data());
-        if (c.cached) WriteFile(CachedPicture(), *c.cached);
-        if (!c.packaged) fs::remove(_scope.Folder() / "resources/default_bg.png");
+        if (c.cached)
+            WriteFile(CachedPicture(), *c.cached);
+        if (!c.packaged)
+            fs::remove(_scope.Folder() / "resources/default_bg.png");
         // The server's text equals the local one, so that the files stay as they are.
         WriteFile(CachedVersion(), "v1");
         Publish("v1", Png(ServerRed));

@@ -6,7 +6,8 @@ namespace {
 
 std::optional<std::string> Setting(const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
+    if (value == nullptr)
+        return std::nullopt;
     return value;
 }
 

@@ -44,7 +44,9 @@ protected:
     static void ResetJava(const std::string& plugins, bool failGetInstance = false) {
         Bridge().CallStatic("reset", {plugins, failGetInstance});
     }
-    static platform::java::JavaClass Bridge() { return platform::java::JavaClass("com.brulgame.unitysdk.UnityBridge"); }
+    static platform::java::JavaClass Bridge() {
+        return platform::java::JavaClass("com.brulgame.unitysdk.UnityBridge");
+    }
     // The calls the Java side recorded since the last look.
     static std::string TakeCalls() {
         std::string calls = Bridge().CallStatic<std::string>("calls", {});

@@ -32,7 +32,8 @@ struct Forwarder : ISDKEventForwarder {
     void Send(int, const std::any&, const std::any&) override {}
     void Send(int, const std::any&, const std::any&, const std::any&) override {}
     void Send(int, const std::any&, const std::any&, const std::any&, const std::any&) override {}
-    void Send(int, const std::any&, const std::any&, const std::any&, const std::any&, const std::any&) override {}
+    void Send(int, const std::any&, const std::any&, const std::any&, const std::any&,
+              const std::any&) override {}
     void Send(int, const std::any&, const std::any&, const std::any&, const std::any&, const std::any&,
               const std::any&) override {}
 
@@ -84,8 +85,9 @@ TEST_F(AotAndroidSdkTest, InitAndroidPluginOpensTheSecondHandleAndServesTheChann
     manager->InitAndroidPlugin("Missing");
     EXPECT_EQ(manager->GetPrivacyAgreeStatus(), 0);
     EXPECT_EQ(manager->CallMethod<std::string>("getName", {}), "");
-    EXPECT_EQ(TakeCalls(), "getInstance;setMessageCallback;getPlugin(Other);getInstance;setMessageCallback;"
-                           "getPlugin(Missing)");
+    EXPECT_EQ(TakeCalls(),
+              "getInstance;setMessageCallback;getPlugin(Other);getInstance;setMessageCallback;"
+              "getPlugin(Missing)");
 }
 
 TEST_F(AotAndroidSdkTest, MessagesFromAJavaThreadReachTheForwarder) {
@@ -118,7 +120,8 @@ TEST_F(AotAndroidSdkTest, TheFirstHandlesCallbackOnlyLogs) {
     log.Clear();
     EXPECT_EQ(SendFromJava(3, "y"), "");
     EXPECT_TRUE(forwarder->events.empty());
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"AotMessageCallBack的消息处理回调: hashCode=3 message=y"});
+    EXPECT_EQ(log.Texts(),
+              std::vector<std::string>{"AotMessageCallBack的消息处理回调: hashCode=3 message=y"});
 }
 
 TEST_F(AotAndroidSdkTest, AFailedFirstOpeningIsNotRetriedAndTheManagerFallsBack) {
@@ -130,8 +133,9 @@ TEST_F(AotAndroidSdkTest, AFailedFirstOpeningIsNotRetriedAndTheManagerFallsBack)
 
     AotUnityBridgeMgr::ResetForTests();
     auto sdkManager = StartManager();
-    EXPECT_TRUE(log.ContainsPrefix("[SDKUtility.Reflection] Activator failed for AotAndroidSdk: "
-                                   "platform::java::JavaError: java.lang.IllegalStateException: bridge unavailable"));
+    EXPECT_TRUE(
+        log.ContainsPrefix("[SDKUtility.Reflection] Activator failed for AotAndroidSdk: "
+                           "platform::java::JavaError: java.lang.IllegalStateException: bridge unavailable"));
     EXPECT_EQ(sdkManager->GetChannelId(), "");
 }
 

@@ -40,8 +40,9 @@ TEST_F(FuncPluginTest, BeforeTheSecondHandleEveryJavaOperationGivesItsDefault) {
     plugin->InitApp(7, "{\"a\":1}");
     plugin->CopyTextToClipboard("copied");
     plugin->SaveImage("shot.png");
-    EXPECT_EQ(TakeCalls(), "getChannelId;getPackageID;getDeviceId;getXmlData(Publisher);initApp(7,{\"a\":1});"
-                           "copyTextToClipboard(copied);saveImage(shot.png)");
+    EXPECT_EQ(TakeCalls(),
+              "getChannelId;getPackageID;getDeviceId;getXmlData(Publisher);initApp(7,{\"a\":1});"
+              "copyTextToClipboard(copied);saveImage(shot.png)");
 
     plugin->Release();
     ExpectDefaults(*plugin);

@@ -116,8 +116,9 @@ TEST_F(AotSdkMgrTest, OtherPlatformsUseTheBaseWithoutACreationAttempt) {
     EngineSettings::Current().platform = RuntimePlatform::LinuxPlayer;
     auto manager = AotSdkMgr::Instance();
     manager->Start();
-    EXPECT_EQ(log.Lines(), (std::vector<platform::engine::LogLine>{
-                               {LogLevel::Info, "[AotSdkMgr] Start, platform=Linux, assemblyName=, className="}}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<platform::engine::LogLine>{
+                  {LogLevel::Info, "[AotSdkMgr] Start, platform=Linux, assemblyName=, className="}}));
     EXPECT_EQ(manager->GetChannelId(), "");
     EXPECT_EQ(manager->GetPrivacyAgreeStatus(), 0);
     EXPECT_TRUE(calls.empty());
@@ -133,7 +134,8 @@ TEST_F(AotSdkMgrTest, MissingImplementationsFallBackToTheBase) {
     const Case cases[] = {
         {RuntimePlatform::IPhonePlayer, "iOS", "BrulSDK.Aot.iOS", "Brul.SDKFramework.AotIosSdk"},
         {RuntimePlatform::WebGLPlayer, "WebGL", "BrulSDK.Aot.Wx", "Brul.SDKFramework.AotWxSdk"},
-        {RuntimePlatform::Android, "Android", "BrulSDK.Aot.Android", "Brul.SDKFramework.Aot.Android.AotAndroidSdk"},
+        {RuntimePlatform::Android, "Android", "BrulSDK.Aot.Android",
+         "Brul.SDKFramework.Aot.Android.AotAndroidSdk"},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -145,10 +147,11 @@ TEST_F(AotSdkMgrTest, MissingImplementationsFallBackToTheBase) {
                   (std::vector<platform::engine::LogLine>{
                       {LogLevel::Info, std::string("[AotSdkMgr] Start, platform=") + c.name +
                                            ", assemblyName=" + c.assembly + ", className=" + className},
-                      {LogLevel::Warning, "[SDKUtility.Reflection] Type " + className + " not found in assembly " +
-                                              c.assembly},
+                      {LogLevel::Warning,
+                       "[SDKUtility.Reflection] Type " + className + " not found in assembly " + c.assembly},
                       {LogLevel::Info, "[SDKUtility.Reflection] CreateInstance resolve type null "},
-                      {LogLevel::Error, "[AotSdkMgr] Created " + className + " failed, using fallback AotBaseSdk"}}))
+                      {LogLevel::Error,
+                       "[AotSdkMgr] Created " + className + " failed, using fallback AotBaseSdk"}}))
             << c.name;
         EXPECT_EQ(manager->GetChannelId(), "") << c.name;
     }
@@ -161,11 +164,13 @@ TEST_F(AotSdkMgrTest, AnImplementationThatFailsToInitialiseFallsBack) {
     manager->Start();
     auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(errors[0].starts_with("[SDKUtility.Reflection] Activator failed for AotAndroidSdk: "
-                                      "std::runtime_error: no bridge"))
+    EXPECT_TRUE(
+        errors[0].starts_with("[SDKUtility.Reflection] Activator failed for AotAndroidSdk: "
+                              "std::runtime_error: no bridge"))
         << errors[0];
-    EXPECT_EQ(errors[1],
-              "[AotSdkMgr] Created Brul.SDKFramework.Aot.Android.AotAndroidSdk failed, using fallback AotBaseSdk");
+    EXPECT_EQ(
+        errors[1],
+        "[AotSdkMgr] Created Brul.SDKFramework.Aot.Android.AotAndroidSdk failed, using fallback AotBaseSdk");
     EXPECT_EQ(manager->GetChannelId(), "");
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <vector>
 
@@ -36,8 +36,8 @@ struct Recorder : ISDKEventForwarder {
               const std::any& e) override {
         events.push_back({id, {a, b, c, d, e}});
     }
-    void Send(int id, const std::any& a, const std::any& b, const std::any& c, const std::any& d, const std::any& e,
-              const std::any& f) override {
+    void Send(int id, const std::any& a, const std::any& b, const std::any& c, const std::any& d,
+              const std::any& e, const std::any& f) override {
         events.push_back({id, {a, b, c, d, e, f}});
     }
     std::vector<Event> events;
@@ -91,8 +91,9 @@ TEST_F(SDKLocalEventMgrTest, ArgumentsArriveInOrderWithTheirTypesAndValues) {
     EXPECT_TRUE(recorder->events[0].args.empty());
     const auto& six = recorder->events[1].args;
     ASSERT_EQ(six.size(), 6u);
-    const std::vector<std::type_index> types{typeid(int), typeid(std::string), typeid(double),
-                                             typeid(std::shared_ptr<int>), typeid(bool), typeid(long)};
+    const std::vector<std::type_index> types{typeid(int),    typeid(std::string),
+                                             typeid(double), typeid(std::shared_ptr<int>),
+                                             typeid(bool),   typeid(long)};
     for (std::size_t i = 0; i < six.size(); ++i)
         EXPECT_EQ(std::type_index(six[i].type()), types[i]) << i;
     EXPECT_EQ(std::any_cast<int>(six[0]), 1);

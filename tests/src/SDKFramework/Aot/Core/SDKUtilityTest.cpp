@@ -99,8 +99,9 @@ TEST(SDKUtilityJsonTest, ReadsOrGivesTheDefaultWithoutLettingAnErrorEscape) {
 TEST(SDKUtilityJsonTest, ReadsATypeNamedAtRunTimeThroughItsRegisteredReader) {
     Registry::ResetForTests();
     auto& module = Registry::AddModule("Tests.Json");
-    const auto& readable =
-        module.AddType<Tests::Record>("Tests.Record").JsonReader(SDKUtility::Json::JsonReaderOf<Tests::Record>()).GetType();
+    const auto& readable = module.AddType<Tests::Record>("Tests.Record")
+                               .JsonReader(SDKUtility::Json::JsonReaderOf<Tests::Record>())
+                               .GetType();
     const auto& unreadable = module.AddType<Tests::Unrelated>("Tests.Unrelated").GetType();
     LogCapture log;
 
@@ -137,7 +138,8 @@ protected:
             .Method("Notify", &Tests::Service::Notify)
             .Method("Fail", &Tests::Service::Fail)
             .Method("Overload", static_cast<void (Tests::Service::*)(int)>(&Tests::Service::Overload))
-            .Method("Overload", static_cast<void (Tests::Service::*)(std::string)>(&Tests::Service::Overload));
+            .Method("Overload",
+                    static_cast<void (Tests::Service::*)(std::string)>(&Tests::Service::Overload));
         Tests::Service::current = std::make_shared<Tests::Service>();
     }
     void TearDown() override {
@@ -159,19 +161,20 @@ TEST_F(SDKUtilityReflectionTest, CreatesAnObjectOfTheRequestedKind) {
 
 TEST_F(SDKUtilityReflectionTest, MissesWarnOnlyWithAnAssemblyNameAndAreNotCached) {
     EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>("", "Tests.Missing"), nullptr);
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"[SDKUtility.Reflection] CreateInstance resolve type null "});
+    EXPECT_EQ(log.Texts(),
+              std::vector<std::string>{"[SDKUtility.Reflection] CreateInstance resolve type null "});
     log.Clear();
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>("BrulSDK.Aot.iOS", "Tests.Missing"),
                   nullptr);
     const auto warning = platform::engine::LogLine{
-        LogLevel::Warning, "[SDKUtility.Reflection] Type Tests.Missing not found in assembly BrulSDK.Aot.iOS"};
+        LogLevel::Warning,
+        "[SDKUtility.Reflection] Type Tests.Missing not found in assembly BrulSDK.Aot.iOS"};
     const auto info = platform::engine::LogLine{LogLevel::Info,
                                                 "[SDKUtility.Reflection] CreateInstance resolve type null "};
     EXPECT_EQ(log.Lines(), (std::vector<platform::engine::LogLine>{warning, info, warning, info}));
     log.Clear();
-    EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>(
-                  "", ""), nullptr);
+    EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>("", ""), nullptr);
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -192,9 +195,11 @@ TEST_F(SDKUtilityReflectionTest, TheCoreModuleAnswersForAnyAssemblyName) {
 }
 
 TEST_F(SDKUtilityReflectionTest, WrongKindsAndMissingConstructorsGiveNull) {
-    EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>("Tests.Module", "Tests.Unrelated"), nullptr);
+    EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>("Tests.Module", "Tests.Unrelated"),
+              nullptr);
     EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
-    EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>("Tests.Module", "Tests.NoDefault"), nullptr);
+    EXPECT_EQ(SDKUtility::Reflection::CreateInstance<Tests::Service>("Tests.Module", "Tests.NoDefault"),
+              nullptr);
     auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with(
@@ -203,8 +208,8 @@ TEST_F(SDKUtilityReflectionTest, WrongKindsAndMissingConstructorsGiveNull) {
 }
 
 TEST_F(SDKUtilityReflectionTest, InvokesTheMethodOnTheStaticPropertysValue) {
-    EXPECT_TRUE(SDKUtility::Reflection::InvokeStaticPropertyInstanceMethod("", "Tests.Service", "Current", "Notify",
-                                                                           {4}));
+    EXPECT_TRUE(SDKUtility::Reflection::InvokeStaticPropertyInstanceMethod("", "Tests.Service", "Current",
+                                                                           "Notify", {4}));
     EXPECT_EQ(Tests::Service::current->notified, 4);
     EXPECT_TRUE(log.Lines().empty());
 }
@@ -225,16 +230,26 @@ TEST_F(SDKUtilityReflectionTest, InvokeFailsQuietlyForMissingPartsAndLogsErrors)
         {"Tests.Service", "Missing", "Notify", {1}, nullptr},
         {"Tests.Service", "Current", "Missing", {1}, nullptr},
         {"Tests.Derived", "Current", "Notify", {1}, nullptr},  // base's static property is not searched
-        {"Tests.Service", "Current", "Overload", {1}, "[SDKUtility.Reflection] Failed to invoke Tests.Service.Overload: "},
-        {"Tests.Service", "Current", "Notify", {std::string("1")},
+        {"Tests.Service",
+         "Current",
+         "Overload",
+         {1},
+         "[SDKUtility.Reflection] Failed to invoke Tests.Service.Overload: "},
+        {"Tests.Service",
+         "Current",
+         "Notify",
+         {std::string("1")},
          "[SDKUtility.Reflection] Failed to invoke Tests.Service.Notify: "},
-        {"Tests.Service", "Current", "Fail", {},
+        {"Tests.Service",
+         "Current",
+         "Fail",
+         {},
          "[SDKUtility.Reflection] Failed to invoke Tests.Service.Fail: std::runtime_error: notify failed"},
     };
     for (const auto& c : cases) {
         log.Clear();
-        EXPECT_FALSE(
-            SDKUtility::Reflection::InvokeStaticPropertyInstanceMethod("", c.className, c.property, c.method, c.args))
+        EXPECT_FALSE(SDKUtility::Reflection::InvokeStaticPropertyInstanceMethod("", c.className, c.property,
+                                                                                c.method, c.args))
             << c.className << " " << c.property << " " << c.method;
         auto errors = log.Texts(LogLevel::Error);
         if (!c.error) {
@@ -246,8 +261,8 @@ TEST_F(SDKUtilityReflectionTest, InvokeFailsQuietlyForMissingPartsAndLogsErrors)
     }
     Tests::Service::current.reset();
     log.Clear();
-    EXPECT_FALSE(SDKUtility::Reflection::InvokeStaticPropertyInstanceMethod("", "Tests.Service", "Current", "Notify",
-                                                                            {1}));
+    EXPECT_FALSE(SDKUtility::Reflection::InvokeStaticPropertyInstanceMethod("", "Tests.Service", "Current",
+                                                                            "Notify", {1}));
     EXPECT_TRUE(log.Lines().empty());
 }
 

@@ -23,7 +23,9 @@ std::vector<std::string> calls;
 template <int N>
 class Counted : public TSDKSingleton<Counted<N>> {
 public:
-    static constexpr const char* FullName = N == 1 ? "Tests.Counted1" : N == 2 ? "Tests.Counted2" : "Tests.Counted3";
+    static constexpr const char* FullName = N == 1   ? "Tests.Counted1"
+                                            : N == 2 ? "Tests.Counted2"
+                                                     : "Tests.Counted3";
 
     void Init() override {
         ++inits;
@@ -156,7 +158,7 @@ TEST_F(SingletonMgrTest, ReleaseOfEverythingReleasesInRetentionOrderAndCallsNoOn
 
     SingletonMgr::Release();
     EXPECT_EQ(calls, (std::vector<std::string>{"release Tests.Counted2", "release Tests.Counted1",
-                                                "release Tests.Counted3"}));
+                                               "release Tests.Counted3"}));
     EXPECT_FALSE(Counted<1>::IsValid());
     EXPECT_FALSE(Counted<2>::IsValid());
     EXPECT_FALSE(Counted<3>::IsValid());
