@@ -25,6 +25,7 @@
 #include "engine/SceneManager.h"
 #include "engine/TerminalFrontEnd.h"
 #include "engine/UiTypes.h"
+#include "engine/WorkerPool.h"
 #include "reflection/Registry.h"
 
 namespace {
@@ -91,5 +92,6 @@ int main(int argc, char** argv) {
     platform::engine::Engine::Run();
     // Background work of the start-up layer ends before the process's static objects go.
     WorkerThread::JoinAll();
+    platform::engine::WorkerPool::WaitUntilIdle();
     return 0;
 }

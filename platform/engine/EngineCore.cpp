@@ -7,6 +7,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "engine/SceneFields.h"
+#include "engine/WorkerPool.h"
 
 namespace platform::engine {
 
@@ -306,8 +307,15 @@ bool EngineCore::TakeWakeRequest() {
 
 void EngineCore::WaitForNextFrame() {
     if (_virtualClock) {
-        if (_driver)
-            _driver->Poll(_driver->HasPendingWork() ? FrameDuration : std::chrono::nanoseconds::zero());
+        // Virtual time must not run ahead of real work in flight: wait up to a frame for it.
+        bool workerPending = WorkerPool::PendingJobs() > 0;
+        if (_driver) {
+            bool pending = workerPending || _driver->HasPendingWork();
+            _driver->Poll(pending ? FrameDuration : std::chrono::nanoseconds::zero());
+        } else if (workerPending) {
+            std::unique_lock lock(_mutex);
+            _wakeup.wait_for(lock, FrameDuration, [this] { return _wakeRequested; });
+        }
         TakeWakeRequest();
     } else {
         auto deadline = _lastFrameStart + FrameDuration;
@@ -357,6 +365,8 @@ void EngineCore::SetIoDriver(IoDriver* driver) {
 }
 
 void EngineCore::Reset() {
+    // No job may run on while the state it works for is torn down.
+    WorkerPool::WaitUntilIdle();
     // Tasks first: their frames may refer to components.
     std::vector<std::coroutine_handle<>> doomed;
     for (auto& root : _tasks)
@@ -381,6 +391,7 @@ void EngineCore::Reset() {
     {
         std::lock_guard lock(_mutex);
         _posted.clear();
+        _completionsInFlight = 0;
         _wakeRequested = false;
         _driver = nullptr;
     }

@@ -87,6 +87,11 @@ public:
 
     std::mt19937& RandomGenerator() { return _random; }
 
+    // Worker-pool completions posted and not yet run (any thread).
+    void BeginCompletion() { ++_completionsInFlight; }
+    void EndCompletion() { --_completionsInFlight; }
+    std::size_t CompletionsInFlight() const { return _completionsInFlight; }
+
     void Reset();
 
     // An error line with the error's message.
@@ -132,6 +137,7 @@ private:
     bool _wakeRequested = false;
     IoDriver* _driver = nullptr;  // written under the mutex, on the main thread
     std::atomic<bool> _quitRequested = false;
+    std::atomic<std::size_t> _completionsInFlight = 0;
 
     std::mt19937 _random;
 };
