@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BootBenchHarness.h"
+#include "FrameLoopHarness.h"
 #include "MetadataImageBuilder.h"
 
 namespace {
@@ -38,40 +39,9 @@ std::size_t Count(const platform::engine::LogCapture& log, std::string_view pref
     return count;
 }
 
-// The longest interval between consecutive frames that begins at a frame for which `inWindow` held.
-class FrameIntervals {
-public:
-    void Frame(bool inWindow) {
-        const auto now = Clock::now();
-        if (_last && _lastInWindow) {
-            _longest = std::max(_longest, std::chrono::duration<double, std::milli>(now - *_last).count());
-            ++_frames;
-        }
-        _last = now;
-        _lastInWindow = inWindow;
-    }
-    double Longest() const { return _longest; }
-    std::size_t Frames() const { return _frames; }
-
-private:
-    std::optional<Clock::time_point> _last;
-    bool _lastInWindow = false;
-    double _longest = 0;
-    std::size_t _frames = 0;
-};
-
 double IdleLongestFrame(double seconds) {
     platform::engine::EngineTestScope scope;
-    platform::engine::Engine::SetVirtualClock(false);
-    FrameIntervals intervals;
-    const auto start = Clock::now();
-    platform::engine::Engine::RunUntil(
-        [&] {
-            intervals.Frame(true);
-            return MillisecondsSince(start) >= seconds * 1000;
-        },
-        seconds + 10, std::chrono::seconds(60));
-    return intervals.Longest();
+    return frame_loop::IdleLongestFrame(seconds);
 }
 
 }  // namespace
@@ -86,7 +56,7 @@ int main() {
     std::vector<double> windows;
     std::size_t frames = 0;
     for (int boot = 0; boot < Boots; ++boot) {
-        FrameIntervals intervals;
+        frame_loop::FrameIntervals intervals;
         std::optional<Clock::time_point> started;
         double window = 0;
         const auto data = harness.Folder() / ("data-" + std::to_string(boot));

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <optional>
 #include <string>
 
 namespace platform::content {
@@ -18,7 +19,26 @@ std::string ErrorText(zip_error_t& error) {
     return text;
 }
 
+std::uint64_t Ceiling(std::uint64_t value, std::uint64_t divisor) {
+    return value / divisor + (value % divisor != 0);
+}
+
+// Why an entry of this size may not be read, or none.
+std::optional<std::string> Oversized(const zip_stat_t& stat) {
+    if (stat.size > ContentBundle::MaxEntryBytes)
+        return "it claims " + std::to_string(stat.size) + " bytes, more than the limit of " +
+               std::to_string(ContentBundle::MaxEntryBytes);
+    if (!(stat.valid & ZIP_STAT_COMP_SIZE) ||
+        stat.comp_size < Ceiling(stat.size, ContentBundle::MaxInflationRatio))
+        return "it claims " + std::to_string(stat.size) + " bytes from " + std::to_string(stat.comp_size) +
+               " compressed, more than " + std::to_string(ContentBundle::MaxInflationRatio) +
+               " times as many";
+    return std::nullopt;
+}
+
 }  // namespace
+
+const std::uint64_t ContentBundle::MaxEntryBytes = CONTENT_MAX_ENTRY_BYTES;
 
 ContentBundle::OpenResult ContentBundle::Open(std::vector<std::uint8_t> bytes) {
     // The library takes no bytes for an empty archive; a bundle always has entries.
@@ -57,6 +77,8 @@ ContentBundle::ReadResult ContentBundle::Read(std::string_view entryName) const 
     if (zip_stat_index(Archive(_archive), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE))
         return {std::nullopt, "cannot read entry \"" + name + "\": " + zip_strerror(Archive(_archive))};
+    if (auto reason = Oversized(stat))
+        return {std::nullopt, "cannot read entry \"" + name + "\": " + *reason};
     zip_file_t* file = zip_fopen_index(Archive(_archive), static_cast<zip_uint64_t>(index), 0);
     if (!file)
         return {std::nullopt, "cannot read entry \"" + name + "\": " + zip_strerror(Archive(_archive))};
@@ -68,7 +90,8 @@ ContentBundle::ReadResult ContentBundle::Read(std::string_view entryName) const 
             break;
         total += static_cast<zip_uint64_t>(read);
     }
-    // One more read must find the end: an entry longer than it claims is damaged.
+    // One more read must find the end: an entry longer than it claims is damaged
+    // (so inflating never goes past the bounded size).
     std::uint8_t extra = 0;
     const bool complete = total == bytes.size() && zip_fread(file, &extra, 1) == 0;
     std::string error;

@@ -11,8 +11,16 @@ namespace platform::content {
 
 // A bundle opened from its bytes: a zip archive whose entries are the assets.
 // Any thread (one object per thread); never throws but for allocation failure.
+// Bundles come from the server, so nothing in one is trusted: an entry's size
+// is bounded before anything is allocated for it and again while it inflates.
 class ContentBundle {
 public:
+    // The largest uncompressed entry: the build setting CONTENT_MAX_ENTRY_BYTES
+    // (64 MiB by default), and at most MaxInflationRatio times the entry's
+    // compressed size.
+    static const std::uint64_t MaxEntryBytes;
+    static constexpr std::uint64_t MaxInflationRatio = 200;
+
     struct OpenResult {
         std::unique_ptr<ContentBundle> bundle;
         // Set when bundle is null.
@@ -31,7 +39,9 @@ public:
         // Set when bytes is none.
         std::string error;
     };
-    // The whole content of the entry with exactly this name.
+    // The whole content of the entry with exactly this name. Fails for an entry
+    // past the bounds above, or whose data holds more or fewer bytes than its
+    // header states.
     ReadResult Read(std::string_view entryName) const;
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,66 @@ TEST(ContentBundleTest, ADamagedEntryFailsToRead) {
     const auto read = opened.bundle->Read("a.txt");
     EXPECT_FALSE(read.bytes);
     EXPECT_THAT(read.error, HasSubstr("cannot read entry \"a.txt\""));
+}
+
+void PutLittleEndian32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The archive of one entry "a.txt" with its uncompressed size in both headers
+// set to `claimed`.
+std::vector<std::uint8_t> ClaimingSize(std::vector<std::uint8_t> bytes, std::uint32_t claimed) {
+    PutLittleEndian32(bytes, 22, claimed);
+    const std::vector<std::uint8_t> central = {'P', 'K', 1, 2};
+    const auto at = std::search(bytes.begin(), bytes.end(), central.begin(), central.end());
+    PutLittleEndian32(bytes, static_cast<std::size_t>(at - bytes.begin()) + 24, claimed);
+    return bytes;
+}
+
+struct HostileEntry {
+    std::string name;
+    std::vector<std::uint8_t> bundle;
+    std::string error;
+};
+
+void PrintTo(const HostileEntry& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class ContentBundleHostileTest : public ::testing::TestWithParam<HostileEntry> {};
+
+// Refused before anything is allocated for the entry, or while it inflates.
+TEST_P(ContentBundleHostileTest, IsRefused) {
+    const auto opened = ContentBundle::Open(GetParam().bundle);
+    ASSERT_TRUE(opened.bundle) << opened.error;
+    const auto read = opened.bundle->Read("a.txt");
+    EXPECT_FALSE(read.bytes);
+    EXPECT_THAT(read.error, HasSubstr("cannot read entry \"a.txt\": " + GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentBundleHostileTest,
+    ::testing::Values(HostileEntry{"ClaimsThreeGigabytes",
+                                   ClaimingSize(Zip({{"a.txt", std::string(1000, 'x')}}), 3u << 30),
+                                   "it claims 3221225472 bytes, more than the limit of 67108864"},
+                      HostileEntry{"InflatesTooFar", Zip({{"a.txt", std::string(8u << 20, '\0')}}),
+                                   "it claims 8388608 bytes from "},
+                      HostileEntry{"InflatesPastItsClaim",
+                                   ClaimingSize(Zip({{"a.txt", std::string(1000, 'x')}}), 100),
+                                   "damaged data"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ContentBundleTest, TextThatCompressesAsTextDoesIsRead) {
+    // Random-looking text barely compresses; its ratio is far below the bound.
+    std::string text;
+    for (std::uint32_t i = 0; text.size() < 100000; ++i)
+        text += std::to_string(i * 2654435761u);
+    auto opened = ContentBundle::Open(Zip({{"a.txt", text}}));
+    ASSERT_TRUE(opened.bundle) << opened.error;
+    const auto read = opened.bundle->Read("a.txt");
+    ASSERT_TRUE(read.bytes) << read.error;
+    EXPECT_EQ(read.bytes->size(), text.size());
 }
 
 }  // namespace

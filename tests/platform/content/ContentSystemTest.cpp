@@ -12,6 +12,7 @@
 #include "ContentPacker/CatalogWriter.h"
 #include "ContentPacker/ContentPacker.h"
 #include "ContentServer/ContentServer.h"
+#include "content/ContentFileSystem.h"
 #include "content/ContentHash.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
@@ -315,6 +316,91 @@ INSTANTIATE_TEST_SUITE_P(
                       BundleFailure{"SizeMismatch", "abcdefgh", "abc",
                                     "it has 3 bytes where the catalog says 8"}),
     [](const auto& info) { return info.param.name; });
+
+struct CacheFault {
+    std::string name;
+    ContentFileSystem::Operation operation;
+};
+
+void PrintTo(const CacheFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class ContentSystemCacheFaultTest : public ContentSystemTest,
+                                    public ::testing::WithParamInterface<CacheFault> {
+protected:
+    void FailInCache(ContentFileSystem::Operation operation) {
+        const std::string cache = (_scope.Folder() / "data/BundleCache").string();
+        ContentFileSystem::SetFaultInjectorForTests([=](auto attempted, const std::string& path) {
+            if (attempted == operation && path.starts_with(cache))
+                return FileResult<>::Failure("injected fault");
+            return FileResult<>();
+        });
+    }
+};
+
+// The cache cannot keep the bundle: the load still succeeds from the download,
+// no temporary is left, and the next load downloads again.
+TEST_P(ContentSystemCacheFaultTest, ABundleTheCacheCannotKeepIsDownloadedAgain) {
+    LoadCatalog();
+    FailInCache(GetParam().operation);
+    for (int load = 1; load <= 2; ++load) {
+        const auto bye = Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
+        ASSERT_EQ(bye.Status(), OperationStatus::Succeeded) << bye.Error().value_or("");
+        EXPECT_EQ(bye.Result().Text(), "bye");
+        EXPECT_EQ(_server->RequestCount("/AARes/1/texts.bundle"), static_cast<std::size_t>(load));
+    }
+    EXPECT_FALSE(fs::exists(CacheFile("texts.bundle")));
+    EXPECT_FALSE(fs::exists(CacheFile("texts.bundle").string() + ".tmp"));
+    EXPECT_TRUE(
+        _log.Contains("[ContentSystem] cannot keep bundle texts.bundle in the cache: injected fault"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentSystemCacheFaultTest,
+                         ::testing::Values(CacheFault{"CreateFolder",
+                                                      ContentFileSystem::Operation::CreateDirectories},
+                                           CacheFault{"Write", ContentFileSystem::Operation::Write},
+                                           CacheFault{"Rename", ContentFileSystem::Operation::Rename}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ContentSystemTest, AnUnreadableCachedBundleIsDownloadedAgain) {
+    LoadCatalog();
+    Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
+    ContentFileSystem::SetFaultInjectorForTests([](auto operation, const std::string&) {
+        return operation == ContentFileSystem::Operation::Read ? FileResult<>::Failure("injected fault")
+                                                               : FileResult<>();
+    });
+    const auto bye = Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
+    ASSERT_EQ(bye.Status(), OperationStatus::Succeeded) << bye.Error().value_or("");
+    EXPECT_EQ(_server->RequestCount("/AARes/1/texts.bundle"), 2u);
+    EXPECT_TRUE(fs::is_regular_file(CacheFile("texts.bundle")));
+}
+
+// Whatever is raised inside a load (here an allocation failure while the
+// cached bundle is read) ends it as failed: no load stays pending.
+TEST_F(ContentSystemTest, AnErrorInsideALoadFailsItsHandle) {
+    LoadCatalog();
+    Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
+    ContentFileSystem::SetFaultInjectorForTests([](auto operation, const std::string&) {
+        if (operation == ContentFileSystem::Operation::Read)
+            throw std::bad_alloc();
+        return FileResult<>();
+    });
+    const auto bye = Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
+    EXPECT_EQ(bye.Status(), OperationStatus::Failed);
+    EXPECT_EQ(bye.Error(), "cannot load \"Texts/bye\": std::bad_alloc");
+}
+
+TEST_F(ContentSystemTest, ACacheThatCannotBeListedFailsTheCleaning) {
+    ContentFileSystem::SetFaultInjectorForTests([](auto operation, const std::string&) {
+        return operation == ContentFileSystem::Operation::List ? FileResult<>::Failure("injected fault")
+                                                               : FileResult<>();
+    });
+    Finish(ContentSystem::InitializeAsync());
+    const auto cleaned = Finish(ContentSystem::CleanBundleCacheAsync());
+    EXPECT_EQ(cleaned.Status(), OperationStatus::Failed);
+    EXPECT_THAT(cleaned.Error().value_or(""), HasSubstr(": injected fault"));
+}
 
 TEST_F(ContentSystemTest, ABundleWithoutTheAssetFails) {
     LoadCatalog();

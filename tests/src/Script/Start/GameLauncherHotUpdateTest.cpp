@@ -149,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"E [GameLauncher] 加载热更DLL失败: no TextAsset has the key \"HotUpdate.dll\" in the "
                       "loaded catalogs"},
                      false},
+        // A zip bomb: refused while the content system reads it, so the load fails instead of taking the
+        // memory it claims.
+        HandOverCase{"InflatesTooFar",
+                     [] { return std::optional<Bytes>(Bytes(16u << 20, 0)); },
+                     {"E [GameLauncher] 加载热更DLL失败: cannot load \"HotUpdate.dll\" from bundle "},
+                     false},
         HandOverCase{"Empty",
                      [] { return std::optional<Bytes>(Bytes{}); },
                      {"E [GameLauncher] 热更DLL资源为空"},

@@ -1,0 +1,37 @@
+#include "content/ContentAddress.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "content/ContentSystem.h"
+#include "engine/EngineSettings.h"
+
+namespace platform::content {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
+bool IsRemoteAddress(std::string_view address) {
+    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
+}
+
+std::string LocalPath(std::string_view address) {
+    if (StartsWithNoCase(address, "file://"))
+        address.remove_prefix(7);
+    return std::string(address);
+}
+
+double RequestTimeoutSeconds() {
+    const auto& shortened = engine::EngineSettings::Current().testNetworkTimeoutSeconds;
+    return shortened ? std::min(*shortened, ContentSystem::RequestTimeoutSeconds)
+                     : ContentSystem::RequestTimeoutSeconds;
+}
+
+}  // namespace platform::content
