@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BootBenchHarness.h"
-#include "MetadataImageBuilder.h"
+#include "support/MetadataImageBuilder.h"
 
 namespace {
 

@@ -23,33 +23,25 @@
 #include <vector>
 
 #include "ContentPacker/CatalogWriter.h"
-#include "ContentPacker/ContentPacker.h"
 #include "ContentServer/ContentServer.h"
-#include "Script.AOT/Event/AOTEventCenter.h"
 #include "Script.AOT/LocalSave/LocalStorage.h"
-#include "Script.AOT/PackageInfo/BuildConfigReader.h"
-#include "Script.AOT/UI/MessagePanel.h"
 #include "Script.AOT/UI/UITypes.h"
 #include "Script/ScriptTypes.h"
-#include "Script/Start/BuiltinBundleRedirect.h"
-#include "Script/Start/RemoteConfig.h"
 #include "Script/Start/VersionUrl.h"
 #include "content/ContentHash.h"
-#include "content/ContentSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
 #include "engine/Log.h"
-#include "engine/LogCapture.h"
 #include "engine/LogSinks.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/UiTypes.h"
 #include "hotupdate/AssemblySignature.h"
 #include "hotupdate/AssemblyVerifier.h"
-#include "hotupdate/RuntimeApi.h"
-#include "net/HttpClient.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
+#include "support/PackCatalog.h"
+#include "support/ResetProcessState.h"
 
 namespace boot_bench {
 
@@ -177,9 +169,7 @@ public:
             throw std::runtime_error("the boot did not hand over");
         boot.handOverMs = std::chrono::duration<double, std::milli>(*handOver->Seen() - start).count();
         platform::engine::Engine::ResetForTests();
-        platform::net::HttpClient::ResetForTests();
         ResetProcessState();
-        ::VersionUrl::ResetForTests();
         return boot;
     }
 
@@ -203,35 +193,19 @@ private:
         platform::engine::RegisterUiTypes(module);
         Qel::UI::RegisterUiTypes(module);
         RegisterScriptTypes(module);
-        platform::engine::PlayerPrefs::ResetForTests();
-        Qel::BuildConfigReader::ResetForTests();
-        Qel::UI::MessagePanel::ResetForTests();
-        QelConfig::RemoteConfig::ResetForTests();
-        platform::content::ContentSystem::ResetForTests();
-        BuiltinBundleRedirect::ResetForTests();
-        platform::hotupdate::RuntimeApi::ResetForTests();
+        test_support::ResetProcessState();
         platform::hotupdate::AssemblyVerifier::SetTrustedPublicKey(_key.publicKey);
-        AOT::AOTEventCenter::ResetForTests();
     }
 
+    // One bundle per asset, each asset named after its key.
     void Pack(const std::string& catalog, const std::vector<std::pair<std::string, Bytes>>& assets) const {
-        tools::PackDescription description;
-        description.catalogName = catalog;
-        for (const auto& [key, bytes] : assets) {
-            WriteBytes(_folder / "pack" / catalog / key, bytes);
-            tools::PackAsset asset;
-            asset.key = key;
-            asset.file = key;
-            description.bundles.push_back(
-                {catalog + "_" + std::to_string(description.bundles.size()) + ".bundle", false, {asset}});
-        }
-        tools::PackOptions options;
-        options.assetsFolder = _folder / "pack" / catalog;
-        options.catalogFolder = _folder / "served" / ContentTree / "ver12" / catalog;
-        options.bundleFolder = _folder / "served" / ContentTree / "ver12";
-        options.builtinFolder = _folder / "pack";
-        options.baseAddress = BaseUrl() + "/" + ContentTree + "/ver12";
-        tools::PackContent(description, options);
+        std::vector<test_support::PackedAsset> packed;
+        for (const auto& [key, bytes] : assets)
+            packed.push_back({key, key, bytes});
+        test_support::PackCatalog(catalog, packed,
+                                  test_support::PackPlaces::InVersionFolder(
+                                      _folder / "pack", _folder / "served" / ContentTree / "ver12",
+                                      BaseUrl() + "/" + ContentTree + "/ver12"));
     }
 
     // A main catalog of `assets` assets in bundles of 100 that nothing loads.

@@ -8,7 +8,7 @@
 
 #include "BootBenchHarness.h"
 #include "HeapCounter.h"
-#include "MetadataImageBuilder.h"
+#include "support/MetadataImageBuilder.h"
 
 namespace {
 

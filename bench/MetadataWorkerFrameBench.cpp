@@ -10,7 +10,7 @@
 
 #include "BootBenchHarness.h"
 #include "FrameLoopHarness.h"
-#include "MetadataImageBuilder.h"
+#include "support/MetadataImageBuilder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "MetadataImageBuilder.h"
+#include "support/MetadataImageBuilder.h"
 
 namespace {
 

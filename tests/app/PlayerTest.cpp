@@ -12,13 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "ChildProcess.h"
-#include "ContentPacker/ContentPacker.h"
 #include "ContentServer/ContentServer.h"
-#include "MetadataImageBuilder.h"
 #include "hotupdate/AssemblySignature.h"
+#include "support/ChildProcess.h"
+#include "support/MetadataImageBuilder.h"
+#include "support/PackCatalog.h"
+#include "support/TerminalProcess.h"
 
 namespace {
 
@@ -48,92 +51,8 @@ std::string Message(const std::string& line) {
     return level + " " + text;
 }
 
-// The player on a pseudo-terminal, where a person answers its dialogs: what it writes, and what they type.
-class TerminalPlayer {
-public:
-    explicit TerminalPlayer(std::vector<std::string> arguments) {
-        _pid = forkpty(&_terminal, nullptr, nullptr, nullptr);
-        if (_pid < 0)
-            throw std::runtime_error("forkpty failed");
-        if (_pid == 0) {
-            unsetenv("CI");
-            std::vector<char*> argv;
-            for (auto& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~TerminalPlayer() {
-        if (!_status) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-        close(_terminal);
-    }
-    TerminalPlayer(const TerminalPlayer&) = delete;
-    TerminalPlayer& operator=(const TerminalPlayer&) = delete;
-
-    // Reads the terminal until `text` has appeared `count` times in all; false after `timeout`.
-    bool ReadUntil(const std::string& text, int count, std::chrono::seconds timeout = 30s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            int seen = 0;
-            for (auto at = _screen.find(text); at != std::string::npos; at = _screen.find(text, at + 1))
-                ++seen;
-            if (seen >= count)
-                return true;
-            pollfd readable{_terminal, POLLIN, 0};
-            if (poll(&readable, 1, 100) <= 0)
-                continue;
-            char chunk[4096];
-            ssize_t read = ::read(_terminal, chunk, sizeof chunk);
-            if (read <= 0)
-                return false;
-            _screen.append(chunk, static_cast<std::size_t>(read));
-        }
-        return false;
-    }
-    // Reads what the terminal holds now.
-    void Drain() {
-        pollfd readable{_terminal, POLLIN, 0};
-        char chunk[4096];
-        while (poll(&readable, 1, 0) > 0) {
-            ssize_t read = ::read(_terminal, chunk, sizeof chunk);
-            if (read <= 0)
-                return;
-            _screen.append(chunk, static_cast<std::size_t>(read));
-        }
-    }
-    void Type(std::string_view text) const {
-        ASSERT_EQ(::write(_terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // The wait status once the player has ended; none when it still runs after `timeout`.
-    std::optional<int> Wait(std::chrono::seconds timeout) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (!_status) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _status = status;
-            } else {
-                if (std::chrono::steady_clock::now() >= end)
-                    return std::nullopt;
-                // Keeps the terminal drained, so the player never blocks writing to it.
-                Drain();
-                std::this_thread::sleep_for(10ms);
-            }
-        }
-        return _status;
-    }
-    const std::string& Screen() const { return _screen; }
-
-private:
-    pid_t _pid = -1;
-    int _terminal = -1;
-    std::string _screen;
-    std::optional<int> _status;
-};
+using test_support::ChildProcess;
+using test_support::TerminalProcess;
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -262,9 +181,9 @@ TEST_F(PlayerTest, KeepsTryingWhileTheServerIsDownAndQuitsOnSigint) {
 // the terminal, a typed answer starts a new series, and the end of input quits the player.
 TEST_F(PlayerTest, OnATerminalAPersonAnswersTheNetworkDialog) {
     _server.reset();
-    TerminalPlayer player({PLAYER_EXECUTABLE, "--resources", (_folder / "resources").string(), "--data",
-                           (_folder / "data").string(), "--version-root",
-                           "http://127.0.0.1:" + std::to_string(_port) + "/zub"});
+    TerminalProcess player({PLAYER_EXECUTABLE, "--resources", (_folder / "resources").string(), "--data",
+                            (_folder / "data").string(), "--version-root",
+                            "http://127.0.0.1:" + std::to_string(_port) + "/zub"});
 
     EXPECT_TRUE(player.ReadUntil("网络连接失败，请检查网络后重试。", 1)) << player.Screen();
     EXPECT_TRUE(player.ReadUntil("确定", 1)) << player.Screen();
@@ -342,27 +261,12 @@ protected:
         recipe.mvid.fill(mark);
         return platform::hotupdate::BuildMetadataImage(recipe).bytes;
     }
-    // A catalog into the version folder "ver12", one bundle per asset beside the catalogs' folders
-    // (concurrent loads of assets of one bundle would each download it).
-    void Pack(const std::string& catalog,
-              const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& assets) const {
-        tools::PackDescription description;
-        description.catalogName = catalog;
-        for (const auto& [key, bytes] : assets) {
-            Write(_folder / "pack" / catalog / key, bytes);
-            tools::PackAsset asset;
-            asset.key = key;
-            asset.file = key;
-            description.bundles.push_back(
-                {catalog + "_" + std::to_string(description.bundles.size()) + ".bundle", false, {asset}});
-        }
-        tools::PackOptions options;
-        options.assetsFolder = _folder / "pack" / catalog;
-        options.catalogFolder = _folder / "served" / ContentTree / "ver12" / catalog;
-        options.bundleFolder = _folder / "served" / ContentTree / "ver12";
-        options.builtinFolder = _folder / "pack";
-        options.baseAddress = BaseUrl() + "/" + ContentTree + "/ver12";
-        tools::PackContent(description, options);
+    // A catalog into the version folder "ver12", its bundles beside the catalogs' folders.
+    void Pack(const std::string& catalog, const std::vector<test_support::PackedAsset>& assets) const {
+        test_support::PackCatalog(catalog, assets,
+                                  test_support::PackPlaces::InVersionFolder(
+                                      _folder / "pack", _folder / "served" / ContentTree / "ver12",
+                                      BaseUrl() + "/" + ContentTree + "/ver12"));
     }
     void WriteContent() const {
         Write(_folder / "served" / Tree / "baseVersion1.0.0.txt", std::string("ver12"));
@@ -376,10 +280,10 @@ protected:
                                         std::istreambuf_iterator<char>()};
         ASSERT_FALSE(image.empty());
         Pack("Catalog_Dependency",
-             {{"HotUpdate.dll", platform::hotupdate::SignImage(image, Key().privateKeyPem)},
-              {"mscorlib.dll", MetadataImage("mscorlib.dll", 1)},
-              {"System.dll", MetadataImage("System.dll", 2)}});
-        Pack("Catalog_Main", {{"Texts/hello", std::vector<std::uint8_t>{'h', 'i'}}});
+             {{"HotUpdate.dll", "HotUpdate.dll", platform::hotupdate::SignImage(image, Key().privateKeyPem)},
+              {"mscorlib.dll", "mscorlib.dll", MetadataImage("mscorlib.dll", 1)},
+              {"System.dll", "System.dll", MetadataImage("System.dll", 2)}});
+        Pack("Catalog_Main", {{"Texts/hello", "hello", std::vector<std::uint8_t>{'h', 'i'}}});
     }
 
     std::vector<std::string> PlayerArguments() const {
@@ -485,7 +389,7 @@ TEST_F(PlayerBootTest, AWarmBootAsksOnlyForTheHashes) {
 // boot goes through to the hand-over.
 TEST_F(PlayerBootTest, AServerThatComesBackAfterTheDialogLetsTheBootFinish) {
     _server->Stop();
-    TerminalPlayer player(PlayerArguments());
+    TerminalProcess player(PlayerArguments());
     ASSERT_TRUE(player.ReadUntil("网络连接失败，请检查网络后重试。", 1)) << player.Screen();
     _server->Start();
     player.Type("1\n");

@@ -16,10 +16,10 @@
 #include "content/ContentHash.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "net/HttpClient.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::content {
 namespace {

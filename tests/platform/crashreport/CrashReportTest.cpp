@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/EngineSettings.h"
-#include "engine/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace platform::crashreport {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::engine {
 

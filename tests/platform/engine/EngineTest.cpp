@@ -15,12 +15,12 @@
 #include "ManualOperation.h"
 #include "engine/Application.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
 #include "engine/FrameWait.h"
 #include "engine/GameObject.h"
 #include "engine/MainThreadContext.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::engine {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/Task.h"
 #include "engine/Time.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::engine {
 

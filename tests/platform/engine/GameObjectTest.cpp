@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/FrameWait.h"
-#include "engine/LogCapture.h"
 #include "engine/Time.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
-#include "engine/LogCapture.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 

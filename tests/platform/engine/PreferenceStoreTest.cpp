@@ -21,7 +21,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 namespace {

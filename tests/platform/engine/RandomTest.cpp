@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/EngineTestScope.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::engine {
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::engine {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/FrameWait.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "engine/SceneDescription.h"
 #include "engine/SceneFields.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 

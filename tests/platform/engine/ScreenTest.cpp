@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::engine {
 

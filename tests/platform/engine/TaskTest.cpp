@@ -9,10 +9,10 @@
 
 #include "ManualOperation.h"
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/FrameWait.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 

@@ -7,16 +7,16 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
-#include "engine/EngineTestScope.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
-#include "engine/LogCapture.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneFields.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "engine/UiTypes.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 

@@ -14,9 +14,9 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::engine {
 

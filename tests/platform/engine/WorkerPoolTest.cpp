@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "engine/Task.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 

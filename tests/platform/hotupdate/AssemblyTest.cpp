@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "hotupdate/AssemblyLoadError.h"
 #include "hotupdate/AssemblySignature.h"
 #include "hotupdate/AssemblyVerifier.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::hotupdate {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MetadataImageBuilder.h"
+#include "support/MetadataImageBuilder.h"
 
 namespace platform::hotupdate {
 

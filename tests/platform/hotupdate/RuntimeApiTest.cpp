@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "MetadataImageBuilder.h"
 #include "hotupdate/Assembly.h"
 #include "hotupdate/AssemblySignature.h"
 #include "hotupdate/AssemblyVerifier.h"
 #include "reflection/Registry.h"
+#include "support/MetadataImageBuilder.h"
 
 namespace platform::hotupdate {
 

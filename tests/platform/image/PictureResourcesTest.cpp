@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineTestScope.h"
+#include "support/EngineTestScope.h"
 
 namespace platform::image {
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "engine/Time.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace platform::tween {
 

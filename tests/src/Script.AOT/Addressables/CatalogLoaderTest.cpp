@@ -28,9 +28,9 @@
 #include "content/ContentSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
-#include "engine/LogCapture.h"
 #include "net/HttpClient.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace AOT::Addressables {
 namespace {

@@ -13,13 +13,13 @@
 
 #include "Script.AOT/UI/UITypes.h"
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "engine/SceneManager.h"
 #include "engine/TerminalFrontEnd.h"
 #include "engine/UiTypes.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 #include "tween/Ease.h"
 
 namespace Qel::UI {

@@ -8,9 +8,9 @@
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
 #include "engine/RectTransform.h"
+#include "support/EngineTestScope.h"
 
 namespace Qel::UI {
 namespace {

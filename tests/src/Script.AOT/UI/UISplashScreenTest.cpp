@@ -8,15 +8,15 @@
 
 #include "Script.AOT/UI/UITypes.h"
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
-#include "engine/LogCapture.h"
 #include "engine/Template.h"
 #include "engine/UiTypes.h"
 #include "image/PictureResources.h"
 #include "image/Sprite.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace Qel::UI {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "engine/UiTypes.h"
 #include "reflection/ReflectionError.h"
 #include "reflection/Registry.h"
 #include "reflection/TypeBuilder.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 using platform::engine::Component;
 using platform::engine::EngineTestScope;

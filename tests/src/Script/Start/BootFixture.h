@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ContentPacker/ContentPacker.h"
 #include "LauncherFixture.h"
-#include "MetadataImageBuilder.h"
 #include "Script.AOT/LocalSave/LocalStorage.h"
 #include "hotupdate/AssemblySignature.h"
+#include "support/MetadataImageBuilder.h"
+#include "support/PackCatalog.h"
 
 namespace launcher_test {
 
@@ -53,12 +53,7 @@ inline Bytes SignedModule(const char* path = BOOT_TEST_MODULE) {
     return Signed(ReadBytes(path));
 }
 
-// One asset of a packed catalog: its content key, its name (its entry in the bundle) and its bytes.
-struct PackedAsset {
-    std::string key;
-    std::string name;
-    Bytes bytes;
-};
+using test_support::PackedAsset;
 
 // A complete boot against the local server: version files of either layout, a shared-dependency catalog
 // holding the hot-update assembly and the metadata images, a main catalog, served under the content root
@@ -117,29 +112,13 @@ protected:
     // loads them from (the version folder, or "bundles" for the flat layout). Gives the catalog's hash.
     std::string PackCatalog(const std::string& name, const std::vector<PackedAsset>& assets,
                             bool flat) const {
-        auto sources = Served().parent_path() / "pack" / name;
-        tools::PackDescription description;
-        description.catalogName = name;
-        for (std::size_t index = 0; index < assets.size(); ++index) {
-            auto file = std::to_string(index);
-            fs::create_directories(sources);
-            std::ofstream(sources / file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(assets[index].bytes.data()),
-                       static_cast<std::streamsize>(assets[index].bytes.size()));
-            tools::PackAsset asset;
-            asset.key = assets[index].key;
-            asset.file = file;
-            asset.name = assets[index].name;
-            description.bundles.push_back({name + "_" + file + ".bundle", false, {asset}});
-        }
         auto base = Served() / fs::path(ContentBasePath()).relative_path();
-        tools::PackOptions options;
-        options.assetsFolder = sources;
-        options.catalogFolder = base / Folder / name;
-        options.bundleFolder = base / (flat ? "bundles" : Folder);
-        options.builtinFolder = Served().parent_path() / "pack" / "builtin";
-        options.baseAddress = ContentBase() + "/" + Folder;
-        return tools::PackContent(description, options).catalogHash;
+        return test_support::PackCatalog(name, assets,
+                                         {.workFolder = Served().parent_path() / "pack",
+                                          .versionFolder = base / Folder,
+                                          .bundleFolder = base / (flat ? "bundles" : Folder),
+                                          .baseAddress = ContentBase() + "/" + Folder})
+            .catalogHash;
     }
     // Everything a complete boot needs.
     void WriteBootContent(bool flat) const {

@@ -17,10 +17,10 @@
 #include "Script.AOT/PackageInfo/BuildConfigReader.h"
 #include "content/ContentSystem.h"
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
-#include "engine/LogCapture.h"
 #include "engine/PlayerPrefs.h"
 #include "net/HttpClient.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -28,9 +28,7 @@
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
-#include "engine/LogCapture.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
@@ -40,6 +38,9 @@
 #include "net/HttpClient.h"
 #include "net/HttpRequest.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
+#include "support/ResetProcessState.h"
 
 // Reaches the launcher's private members for the tests.
 class GameLauncherTestAccess {
@@ -185,7 +186,7 @@ protected:
         platform::engine::RegisterUiTypes(module);
         Qel::UI::RegisterUiTypes(module);
         RegisterScriptTypes(module);
-        ResetProcessState();
+        test_support::ResetProcessState();
 
         for (const char* resource : {"scenes.json", "scenes/Launch.json", "messagePanel.json"})
             CopyResource(resource);
@@ -200,24 +201,8 @@ protected:
         platform::engine::Engine::ResetForTests();
         // Ending the tasks disposed every request they held.
         EXPECT_FALSE(platform::net::HttpClient::Instance().HasPendingWork());
-        platform::net::HttpClient::ResetForTests();
+        test_support::ResetProcessState();
         _server.reset();
-        platform::crashreport::CrashReport::ResetForTests();
-        ResetProcessState();
-        VersionUrl::ResetForTests();
-    }
-
-    // What a boot leaves in the process, besides the engine.
-    static void ResetProcessState() {
-        platform::engine::PlayerPrefs::ResetForTests();
-        Qel::BuildConfigReader::ResetForTests();
-        Qel::UI::MessagePanel::ResetForTests();
-        QelConfig::RemoteConfig::ResetForTests();
-        platform::content::ContentSystem::ResetForTests();
-        BuiltinBundleRedirect::ResetForTests();
-        platform::hotupdate::RuntimeApi::ResetForTests();
-        platform::hotupdate::AssemblyVerifier::ResetForTests();
-        AOT::AOTEventCenter::ResetForTests();
     }
 
     fs::path Served() const { return _scope.Folder() / "served"; }

@@ -14,13 +14,13 @@
 #include "ContentServer/ContentServer.h"
 #include "Script/Start/VersionUrl.h"
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
-#include "engine/LogCapture.h"
 #include "image/Sprite.h"
 #include "image/Texture.h"
 #include "net/HttpClient.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 class DefaultBgTestAccess {
 public:

@@ -10,10 +10,10 @@
 #include "SDKFramework/Aot/Core/SDKLocalEventMgr.h"
 #include "SDKFramework/Aot/Core/SDKUtility.h"
 #include "SDKFramework/Aot/Core/SingletonMgr.h"
-#include "engine/EngineTestScope.h"
-#include "engine/LogCapture.h"
 #include "java/JavaTestVm.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace Brul::SDKFramework::Aot::Android {
 

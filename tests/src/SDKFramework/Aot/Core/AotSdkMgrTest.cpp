@@ -11,9 +11,9 @@
 #include "SDKFramework/Aot/Core/SDKUtility.h"
 #include "SDKFramework/Aot/Core/SingletonMgr.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
-#include "engine/LogCapture.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
+#include "support/LogCapture.h"
 
 namespace Brul::SDKFramework {
 

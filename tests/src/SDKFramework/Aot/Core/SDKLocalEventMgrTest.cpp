@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SDKFramework/Aot/Core/SingletonMgr.h"
-#include "engine/EngineTestScope.h"
+#include "support/EngineTestScope.h"
 
 namespace Brul::SDKFramework {
 

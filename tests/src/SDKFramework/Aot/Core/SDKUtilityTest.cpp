@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/LogCapture.h"
 #include "reflection/Registry.h"
+#include "support/LogCapture.h"
 
 namespace Tests {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "SDKFramework/Aot/Core/TSDKSingleton.h"
-#include "engine/EngineTestScope.h"
 #include "engine/SceneManager.h"
 #include "reflection/Registry.h"
+#include "support/EngineTestScope.h"
 
 namespace Brul::SDKFramework {
 

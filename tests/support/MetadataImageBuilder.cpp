@@ -1,4 +1,4 @@
-#include "MetadataImageBuilder.h"
+#include "support/MetadataImageBuilder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <spdlog/sinks/base_sink.h>
 

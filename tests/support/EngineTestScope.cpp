@@ -1,4 +1,4 @@
-#include "engine/EngineTestScope.h"
+#include "support/EngineTestScope.h"
 
 #include <cstdlib>
 #include <fstream>
