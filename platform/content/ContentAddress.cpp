@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "content/ContentSystem.h"
-#include "engine/EngineSettings.h"
+#include "net/NetworkTimeout.h"
 
 namespace platform::content {
 
@@ -29,9 +29,7 @@ std::string LocalPath(std::string_view address) {
 }
 
 double RequestTimeoutSeconds() {
-    const auto& shortened = engine::EngineSettings::Current().testNetworkTimeoutSeconds;
-    return shortened ? std::min(*shortened, ContentSystem::RequestTimeoutSeconds)
-                     : ContentSystem::RequestTimeoutSeconds;
+    return net::NetworkTimeout(ContentSystem::RequestTimeoutSeconds);
 }
 
 }  // namespace platform::content

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "engine/Engine.h"
+#include "net/HttpAddress.h"
 #include "net/HttpRequest.h"
 
 namespace platform::net {
@@ -89,14 +92,27 @@ void HttpClient::Start(HttpRequest& request, const std::string& url, double time
     // The frame loop must poll the transfers; an engine reset forgets the driver, so re-register here.
     if (engine::Engine::GetIoDriver() != this)
         engine::Engine::SetIoDriver(this);
+    if (const auto control = FindControlCharacter(url)) {
+        request.result = HttpResult::ConnectionError;
+        request.error =
+            fmt::format("address holds a control character (0x{:02x} at offset {}); not requested",
+                        static_cast<unsigned char>(url[*control]), *control);
+        return;
+    }
     CURL* easy = curl_easy_init();
     if (!easy) {
         request.result = HttpResult::ConnectionError;
         request.error = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
         return;
     }
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, EncodeForWire(url).c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // Left alone, this libcurl follows without a hop limit and to any allowed scheme.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, HttpRequest::MaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (request._maxBytes != HttpRequest::NoByteLimit)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request._maxBytes));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     const long timeoutMs = timeoutSeconds > 0 ? std::max(1L, std::lround(timeoutSeconds * 1000)) : 0L;
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
@@ -107,6 +123,8 @@ void HttpClient::Start(HttpRequest& request, const std::string& url, double time
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request._errorBuffer.data());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpRequest::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
     const CURLMcode added = curl_multi_add_handle(_multi, easy);
     if (added != CURLM_OK) {

@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "net/HttpClient.h"
 
@@ -15,6 +18,18 @@ namespace {
 
 std::string_view ReasonPhrase(long status) {
     switch (status) {
+        case 300:
+            return "Multiple Choices";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
         case 400:
             return "Bad Request";
         case 401:
@@ -84,7 +99,7 @@ std::string_view ReasonPhrase(long status) {
     }
 }
 
-std::string ProtocolErrorText(long status) {
+std::string StatusLine(long status) {
     std::string text = "HTTP/1.1 " + std::to_string(status);
     const std::string_view reason = ReasonPhrase(status);
     if (!reason.empty())
@@ -106,8 +121,10 @@ HttpResult FailureKind(CURLcode code) {
 
 }  // namespace
 
-std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, double timeoutSeconds) {
+std::unique_ptr<HttpRequest> HttpRequest::Get(const std::string& url, double timeoutSeconds,
+                                              std::uint64_t maxBytes) {
     std::unique_ptr<HttpRequest> request(new HttpRequest());
+    request->_maxBytes = maxBytes;
     HttpClient::Instance().Start(*request, url, timeoutSeconds);
     return request;
 }
@@ -132,17 +149,8 @@ HttpRequest::Awaiter HttpRequest::operator co_await() {
 }
 
 void HttpRequest::Complete(int curlCode) {
-    const auto code = static_cast<CURLcode>(curlCode);
     curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &responseCode);
-    if (code != CURLE_OK) {
-        result = FailureKind(code);
-        error = _errorBuffer[0] != '\0' ? std::string(_errorBuffer.data()) : curl_easy_strerror(code);
-    } else if (responseCode >= 400) {
-        result = HttpResult::ProtocolError;
-        error = ProtocolErrorText(responseCode);
-    } else {
-        result = HttpResult::Success;
-    }
+    Classify(curlCode);
     HttpClient::Instance().Release(*this);
     if (Awaiter* awaiter = _awaiter) {
         _awaiter = nullptr;
@@ -150,6 +158,44 @@ void HttpRequest::Complete(int curlCode) {
         // Last: the coroutine may destroy this request.
         awaiter->_handle.resume();
     }
+}
+
+void HttpRequest::Classify(int curlCode) {
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (_overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+        result = HttpResult::DataProcessingError;
+        error = fmt::format("answer larger than the limit of {} bytes", _maxBytes);
+    } else if (auto redirect = RedirectFailure(curlCode)) {
+        result = HttpResult::ConnectionError;
+        error = std::move(*redirect);
+    } else if (code != CURLE_OK) {
+        result = FailureKind(code);
+        error = _errorBuffer[0] != '\0' ? std::string(_errorBuffer.data()) : curl_easy_strerror(code);
+    } else if (responseCode >= 400) {
+        result = HttpResult::ProtocolError;
+        error = StatusLine(responseCode);
+    } else {
+        result = HttpResult::Success;
+    }
+}
+
+std::optional<std::string> HttpRequest::RedirectFailure(int curlCode) const {
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (code == CURLE_OK && responseCode >= 300 && responseCode < 400)
+        return "redirect without a Location: " + StatusLine(responseCode);
+    // An answer came, so an unsupported scheme is that of a redirect's target.
+    if (code != CURLE_TOO_MANY_REDIRECTS && !(code == CURLE_UNSUPPORTED_PROTOCOL && !_answered.empty()))
+        return std::nullopt;
+    // Where the refused redirect led curl, or where the next hop would have.
+    char* next = nullptr;
+    curl_easy_getinfo(
+        _easy, code == CURLE_UNSUPPORTED_PROTOCOL ? CURLINFO_EFFECTIVE_URL : CURLINFO_REDIRECT_URL, &next);
+    const std::string target = next ? next : "";
+    if (code == CURLE_UNSUPPORTED_PROTOCOL)
+        return "redirect to a refused address: " + target + " (only http and https are followed)";
+    if (std::find(_answered.begin(), _answered.end(), target) != _answered.end())
+        return "redirect loop: " + target + " was already requested";
+    return fmt::format("too many redirects: more than {}", MaxRedirects);
 }
 
 void HttpRequest::ForgetAwaiter() {
@@ -160,13 +206,35 @@ void HttpRequest::ForgetAwaiter() {
 }
 
 std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
-    try {
-        static_cast<HttpRequest*>(self)->_body.append(data, size * count);
-        return size * count;
-    } catch (...) {
-        // Short count: curl ends the transfer with CURLE_WRITE_ERROR.
+    auto& request = *static_cast<HttpRequest*>(self);
+    const std::size_t bytes = size * count;
+    // A short count makes curl end the transfer with CURLE_WRITE_ERROR.
+    if (bytes > request._maxBytes - std::min<std::uint64_t>(request._body.size(), request._maxBytes)) {
+        request._overLimit = true;
         return 0;
     }
+    try {
+        request._body.append(data, bytes);
+        return bytes;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& request = *static_cast<HttpRequest*>(self);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        try {
+            char* address = nullptr;
+            curl_easy_getinfo(request._easy, CURLINFO_EFFECTIVE_URL, &address);
+            request._answered.emplace_back(address ? address : "");
+            request._body.clear();
+        } catch (...) {
+            return 0;
+        }
+    }
+    return size * count;
 }
 
 HttpRequest::Awaiter::~Awaiter() {

@@ -4,8 +4,10 @@
 #include <coroutine>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "net/HttpResult.h"
 
@@ -20,12 +22,25 @@ class HttpClient;
 // Addresses: "http://", "https://" (peer and host verification always on; see
 // HttpClient::SetCaBundlePath) and "file://" in both the "file:///abs/path" and
 // the "file:////abs/path" form (the latter reads "//abs/path", which Linux
-// resolves as "/abs/path"). Redirects are not followed: a 3xx answer is a
-// Success with that status.
+// resolves as "/abs/path"). An address that holds a control character (NUL
+// among them) is never sent: the request is returned finished as a
+// ConnectionError. Characters that a browser percent-encodes (a space among
+// them) go on the wire as %XX (see EncodeForWire); `url` itself is kept as given.
+//
+// Redirects are followed as a browser's request follows them: at most
+// MaxRedirects hops, to http and https targets only; the final answer's status
+// and body are the result. A redirect that cannot be followed is a failed
+// attempt, never a Success.
 //
 // How curl's outcome maps to the result:
-//   CURLE_OK with status < 400 (or no status, file://)  Success
+//   CURLE_OK with status < 300 (or no status, file://)  Success
 //   CURLE_OK with status >= 400                         ProtocolError
+//   CURLE_OK with a 3xx status (a redirect without a
+//   Location), CURLE_TOO_MANY_REDIRECTS (more than
+//   MaxRedirects hops, a loop among them), a redirect
+//   to another scheme (file://, ftp://, ...)            ConnectionError
+//   more body than maxBytes (announced by
+//   Content-Length or received; CURLE_FILESIZE_EXCEEDED),
 //   CURLE_PARTIAL_FILE (body shorter than announced or cut inside a chunk),
 //   CURLE_BAD_CONTENT_ENCODING, CURLE_WRITE_ERROR,
 //   CURLE_READ_ERROR                                     DataProcessingError
@@ -34,23 +49,34 @@ class HttpClient;
 //   (connection reset, also mid-body), CURLE_GOT_NOTHING, certificate and TLS
 //   failures, CURLE_FILE_COULDNT_READ_FILE (missing file),
 //   CURLE_UNSUPPORTED_PROTOCOL                           ConnectionError
-// So a body that was cut short is never a Success.
+// So a body that was cut short or passed the limit is never a Success.
 //
 // Error text: empty while in progress and on Success; for a ProtocolError
 // "HTTP/1.1 <status> <reason>" with the standard reason phrase (for example
 // "HTTP/1.1 404 Not Found"), whatever protocol version was spoken, and
-// "HTTP/1.1 <status>" for a status without one; otherwise curl's own message
-// for the failure (for example "Operation timed out after 300 milliseconds with
-// 0 bytes received").
+// "HTTP/1.1 <status>" for a status without one; for the failures this client
+// finds itself a sentence that names them: "redirect without a Location:
+// HTTP/1.1 302 Found", "redirect loop: <address> was already requested", "too
+// many redirects: more than 5", "redirect to a refused address: <address> (only
+// http and https are followed)", "answer larger than the limit of <n> bytes",
+// "address holds a control character (0x00 at offset <i>); not requested";
+// otherwise curl's own message for the failure (for example "Operation timed
+// out after 300 milliseconds with 0 bytes received").
 class HttpRequest {
 public:
     class Awaiter;
 
+    static constexpr long MaxRedirects = 5;
+    static constexpr std::uint64_t NoByteLimit = UINT64_MAX;
+
     // Creates the request and starts it on the client; the first bytes move at
     // the next Poll. timeoutSeconds bounds the whole request (connect, answer
-    // and body); 0 or less means no limit. A request that cannot even be set up
-    // is returned finished as a ConnectionError.
-    static std::unique_ptr<HttpRequest> Get(const std::string& url, double timeoutSeconds);
+    // and body); 0 or less means no limit. maxBytes bounds the body: the
+    // transfer stops as soon as the announced length or the bytes received pass
+    // it, so the memory held stays within it. A request that cannot even be set
+    // up is returned finished as a ConnectionError.
+    static std::unique_ptr<HttpRequest> Get(const std::string& url, double timeoutSeconds,
+                                            std::uint64_t maxBytes = NoByteLimit);
 
     // Disposes.
     ~HttpRequest();
@@ -80,7 +106,8 @@ public:
     // Written by the client when the request finishes; read-only to callers.
     HttpResult result = HttpResult::InProgress;
     std::string error;
-    // The HTTP status of the last answer; 0 for file:// and when no answer came.
+    // The HTTP status of the last answer (after redirects); 0 for file:// and
+    // when no answer came.
     long responseCode = 0;
 
     class Awaiter {
@@ -110,10 +137,21 @@ private:
     // Called by the client when curl reports the transfer done; resumes the
     // waiting coroutine as its last step.
     void Complete(int curlCode);
+    // The result kind and error text of a finished transfer.
+    void Classify(int curlCode);
+    // The text for a failed redirect, none when the failure is not one.
+    std::optional<std::string> RedirectFailure(int curlCode) const;
     void ForgetAwaiter();
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    // Notes the address of every answer (one per hop) and keeps only the last
+    // answer's body.
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
 
     void* _easy = nullptr;
+    std::uint64_t _maxBytes = NoByteLimit;
+    bool _overLimit = false;
+    // The addresses that answered, in order; a redirect back to one is a loop.
+    std::vector<std::string> _answered;
     std::string _body;
     Awaiter* _awaiter = nullptr;
     // curl's CURL_ERROR_SIZE.

@@ -15,6 +15,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "net/HttpRequest.h"
+#include "net/NetworkTimeout.h"
 
 namespace AOT::Addressables {
 
@@ -24,16 +25,14 @@ using platform::content::ContentSystem;
 using platform::content::OperationStatus;
 using platform::net::HttpRequest;
 using platform::net::HttpResult;
+using platform::net::NetworkTimeout;
 using Files = CatalogFileSystem;
 
 constexpr double HashTimeoutSeconds = 10;
 constexpr double CatalogDownloadTimeoutSeconds = 30;
+// A hash is a short text; anything larger is no hash file.
+constexpr std::uint64_t HashMaxBytes = 1 << 20;
 constexpr const char* UnknownError = "未知错误";
-
-double Timeout(double seconds) {
-    const auto& shortened = platform::engine::EngineSettings::Current().testNetworkTimeoutSeconds;
-    return shortened ? std::min(*shortened, seconds) : seconds;
-}
 
 // The code point that starts at text[i], and its length; none for a broken sequence.
 std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
@@ -136,7 +135,7 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
 
     if (cacheUsable) {
         {
-            auto hashRequest = HttpRequest::Get(hashUrl, Timeout(HashTimeoutSeconds));
+            auto hashRequest = HttpRequest::Get(hashUrl, NetworkTimeout(HashTimeoutSeconds), HashMaxBytes);
             co_await *hashRequest;  // W1
             if (hashRequest->result == HttpResult::Success) {
                 remoteHash = Trim(hashRequest->Text());
@@ -220,7 +219,8 @@ platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCat
                                                            std::string catalogName, std::string logPrefix) {
     std::string bytes;
     {
-        auto catalogRequest = HttpRequest::Get(remoteCatalogUrl, Timeout(CatalogDownloadTimeoutSeconds));
+        auto catalogRequest =
+            HttpRequest::Get(remoteCatalogUrl, NetworkTimeout(CatalogDownloadTimeoutSeconds));
         co_await *catalogRequest;
         if (catalogRequest->result != HttpResult::Success) {
             LogWarning(logPrefix + " 下载 catalog 用于本地缓存失败: " + catalogRequest->error);

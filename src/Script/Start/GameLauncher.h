@@ -73,6 +73,8 @@ private:
     static constexpr const char* ResPathName = "AARes";
     static constexpr const char* SharedDependencyCatalogName = "Catalog_Dependency";
     static constexpr int NetworkTimeoutSeconds = 10;
+    // The pointer, version and switch files are small texts; a larger answer is refused.
+    static constexpr std::uint64_t VersionFileMaxBytes = 1 << 20;
     static constexpr int NetworkMaxRetries = 3;
     static constexpr float NetworkRetryBaseDelay = 0.5f;
     static constexpr const char* GrayTestFileName = "grayTest";
@@ -121,8 +123,6 @@ private:
     // `onSuccess` ends the task with that error. Every request is disposed on every way out.
     platform::engine::Task<> SendWebRequestWithRetry(
         std::string url, std::function<void(platform::net::HttpRequest&)> onSuccess);
-    // The timeout of one request: the test-only setting when set, else NetworkTimeoutSeconds.
-    static double RequestTimeoutSeconds();
 
     // Version files.
     //

@@ -11,11 +11,11 @@
 #include "Script.AOT/UI/MessagePanel.h"
 #include "Script/Start/GameLauncher.h"
 #include "engine/Application.h"
-#include "engine/EngineSettings.h"
 #include "engine/FrameWait.h"
 #include "engine/Random.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResult.h"
+#include "net/NetworkTimeout.h"
 
 using platform::engine::Application;
 using platform::engine::RuntimePlatform;
@@ -82,11 +82,6 @@ std::string GameLauncher::GetVersionLinkUrl() {
     return address + fmt::format("?t={0}", static_cast<long long>(std::time(nullptr)));
 }
 
-double GameLauncher::RequestTimeoutSeconds() {
-    return platform::engine::EngineSettings::Current().testNetworkTimeoutSeconds.value_or(
-        NetworkTimeoutSeconds);
-}
-
 platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
                                                                std::function<void(HttpRequest&)> onSuccess) {
     while (true) {
@@ -94,7 +89,8 @@ platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
         while (true) {
             // Disposed on every way out of the attempt, an error of onSuccess or the end of the task
             // included.
-            std::unique_ptr<HttpRequest> req = HttpRequest::Get(url, RequestTimeoutSeconds());
+            std::unique_ptr<HttpRequest> req = HttpRequest::Get(
+                url, platform::net::NetworkTimeout(NetworkTimeoutSeconds), VersionFileMaxBytes);
             co_await *req;
             if (req->result == HttpResult::Success) {
                 onSuccess(*req);

@@ -1,6 +1,7 @@
 #include "net/HttpRequest.h"
 
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -99,6 +100,176 @@ TEST_F(HttpRequestTest, ReportsTheServersAnswer) {
     }
 }
 
+struct RedirectCase {
+    std::string name;
+    std::string path;
+    HttpResult result;
+    long responseCode;
+    std::string error;  // the start of it
+    std::string body;
+};
+
+void PrintTo(const RedirectCase& redirect, std::ostream* out) {
+    *out << redirect.name;
+}
+
+class HttpRequestRedirectTest : public HttpRequestTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+// Redirects are followed as a browser's request follows them; the ones that cannot be are failures that
+// say why, never a Success with the redirect's empty body.
+TEST_P(HttpRequestRedirectTest, FollowsRedirectsWithinBounds) {
+    const auto& expected = GetParam();
+    auto request = HttpRequest::Get(server.Url(expected.path), 5);
+    Finish(*request);
+    EXPECT_EQ(request->result, expected.result) << request->error;
+    EXPECT_EQ(request->responseCode, expected.responseCode);
+    EXPECT_TRUE(request->error.starts_with(expected.error)) << request->error;
+    EXPECT_EQ(request->Text(), expected.body);
+}
+
+std::string Escaped(const std::string& address) {
+    std::string escaped;
+    for (const unsigned char c : address)
+        escaped += fmt::format("%{:02X}", c);
+    return escaped;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRequestRedirectTest,
+    ::testing::Values(RedirectCase{"Moved301", "/moved/301", HttpResult::Success, 200, "", "hello world"},
+                      RedirectCase{"Found302", "/moved/302", HttpResult::Success, 200, "", "hello world"},
+                      RedirectCase{"SeeOther303", "/moved/303", HttpResult::Success, 200, "", "hello world"},
+                      RedirectCase{"Temporary307", "/moved/307", HttpResult::Success, 200, "", "hello world"},
+                      RedirectCase{"Permanent308", "/moved/308", HttpResult::Success, 200, "", "hello world"},
+                      RedirectCase{"FiveHops", "/hops/5", HttpResult::Success, 200, "", "hello world"},
+                      RedirectCase{"ToAnErrorStatus", "/redirect?to=/status/404", HttpResult::ProtocolError,
+                                   404, "HTTP/1.1 404 Not Found", "oops"},
+                      RedirectCase{"SixHops", "/hops/6", HttpResult::ConnectionError, 302,
+                                   "too many redirects: more than 5", ""},
+                      RedirectCase{"Loop", "/loop/a", HttpResult::ConnectionError, 302,
+                                   "redirect loop: http://127.0.0.1:", ""},
+                      RedirectCase{"NoLocation", "/no-location", HttpResult::ConnectionError, 302,
+                                   "redirect without a Location: HTTP/1.1 302 Found", "moved"},
+                      RedirectCase{"ToAFile", "/redirect?to=" + Escaped("file:///etc/hostname"),
+                                   HttpResult::ConnectionError, 302,
+                                   "redirect to a refused address: file:///etc/hostname (only http and https",
+                                   ""},
+                      RedirectCase{"ToFtp", "/redirect?to=" + Escaped("ftp://127.0.0.1/x"),
+                                   HttpResult::ConnectionError, 302,
+                                   "redirect to a refused address: ftp://127.0.0.1/x", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(HttpRequestTest, ARedirectLoopIsNamedAfterTheAddressItReturnsTo) {
+    auto request = HttpRequest::Get(server.Url("/loop/a"), 5);
+    Finish(*request);
+    EXPECT_EQ(request->error, "redirect loop: " + server.Url("/loop/a") + " was already requested");
+}
+
+// An address that holds a control character is refused before anything is sent: the HTTP library would
+// otherwise request the address cut at the NUL.
+TEST_F(HttpRequestTest, AnAddressWithAControlCharacterIsNeverSent) {
+    const struct {
+        std::string name;
+        std::string url;
+        std::string error;
+    } cases[] = {
+        {"NUL", server.Url("/hello") + std::string("\0/x", 3), "(0x00 at offset "},
+        {"LineFeed", server.Url("/target/a\nb"), "(0x0a at offset "},
+        {"Delete", server.Url("/target/a\x7f"), "(0x7f at offset "},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.name);
+        auto request = HttpRequest::Get(expected.url, 5);
+        EXPECT_EQ(request->result, HttpResult::ConnectionError);
+        EXPECT_THAT(request->error, ::testing::HasSubstr(expected.error));
+        EXPECT_THAT(request->error, ::testing::EndsWith("; not requested"));
+        EXPECT_FALSE(HttpClient::Instance().HasPendingWork());
+    }
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
+// What the HTTP library refuses goes on the wire percent-encoded, as a browser sends it; what is valid
+// already, escapes included, is sent as it is.
+TEST_F(HttpRequestTest, RefusedCharactersArePercentEncodedOnTheWire) {
+    const struct {
+        std::string name;
+        std::string path;
+        std::string wire;
+    } cases[] = {
+        {"Space", "/target/v 7/version.txt", "/target/v%207/version.txt"},
+        {"SpaceInTheQuery", "/target/a?t=1 2", "/target/a?t=1%202"},
+        {"Escapes", "/target/a%20b%2Fc", "/target/a%20b%2Fc"},
+        {"LonePercent", "/target/100%", "/target/100%"},
+        {"Quotes", "/target/\"<x>\"", "/target/%22%3Cx%3E%22"},
+        {"NonAscii", "/target/版本", "/target/%E7%89%88%E6%9C%AC"},
+        {"Reserved", "/target/a+b=c;d,e@f:g!h$i&j'k(l)m*n~o", "/target/a+b=c;d,e@f:g!h$i&j'k(l)m*n~o"},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.name);
+        auto request = HttpRequest::Get(server.Url(expected.path), 5);
+        Finish(*request);
+        EXPECT_EQ(request->result, HttpResult::Success) << request->error;
+        EXPECT_EQ(request->Text(), expected.wire);
+    }
+}
+
+struct LimitCase {
+    std::string name;
+    std::string path;
+    std::uint64_t maxBytes;
+    HttpResult result;
+    std::size_t bodySize;
+};
+
+void PrintTo(const LimitCase& limit, std::ostream* out) {
+    *out << limit.name;
+}
+
+class HttpRequestLimitTest : public HttpRequestTest, public ::testing::WithParamInterface<LimitCase> {};
+
+// A body up to the limit arrives whole; one that passes it, announced or not, fails with the limit named.
+TEST_P(HttpRequestLimitTest, StopsAtTheByteLimit) {
+    const auto& expected = GetParam();
+    auto request = HttpRequest::Get(server.Url(expected.path), 5, expected.maxBytes);
+    Finish(*request);
+    EXPECT_EQ(request->result, expected.result) << request->error;
+    if (expected.result == HttpResult::Success) {
+        EXPECT_EQ(request->error, "");
+        EXPECT_EQ(request->Text().size(), expected.bodySize);
+    } else {
+        EXPECT_EQ(request->error, fmt::format("answer larger than the limit of {} bytes", expected.maxBytes));
+        EXPECT_LE(request->Text().size(), expected.maxBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRequestLimitTest,
+    ::testing::Values(
+        LimitCase{"LengthAtTheLimit", "/bytes/1000", 1000, HttpResult::Success, 1000},
+        LimitCase{"LengthOverTheLimit", "/bytes/1001", 1000, HttpResult::DataProcessingError, 0},
+        LimitCase{"ChunkedAtTheLimit", "/chunked/40000", 40000, HttpResult::Success, 40000},
+        LimitCase{"ChunkedOverTheLimit", "/chunked/40001", 40000, HttpResult::DataProcessingError, 0},
+        LimitCase{"EmptyWithAZeroLimit", "/empty", 0, HttpResult::Success, 0},
+        LimitCase{"NoLimit", "/bytes/3000000", HttpRequest::NoByteLimit, HttpResult::Success, 3000000}),
+    [](const auto& info) { return info.param.name; });
+
+// The transfer stops once the limit is passed, instead of taking the rest of a large body first.
+TEST_F(HttpRequestTest, AnUnannouncedBodyOverTheLimitIsCutOffEarly) {
+    auto request = HttpRequest::Get(server.Url("/chunked/100000000"), 30, 1 << 20);
+    Finish(*request);
+    EXPECT_EQ(request->result, HttpResult::DataProcessingError);
+    EXPECT_LT(server.BodyBytesSent(), 50'000'000u);
+}
+
+TEST_F(HttpRequestTest, AFileOverTheLimitFails) {
+    TempFolder folder;
+    std::ofstream(folder.path / "big.txt") << std::string(2000, 'x');
+    auto request = HttpRequest::Get("file://" + (folder.path / "big.txt").string(), 5, 1000);
+    Finish(*request);
+    EXPECT_EQ(request->result, HttpResult::DataProcessingError);
+    EXPECT_EQ(request->error, "answer larger than the limit of 1000 bytes");
+}
+
 TEST_F(HttpRequestTest, BodyCutShortIsADataProcessingError) {
     for (const std::string path : {"/cut-length", "/cut-chunked"}) {
         SCOPED_TRACE(path);
@@ -137,6 +308,8 @@ TEST_F(HttpRequestTest, ReadsFileAddresses) {
     TempFolder folder;
     std::ofstream(folder.path / "data.txt") << "file body";
     std::ofstream(folder.path / "empty.txt").flush();
+    std::filesystem::create_directory(folder.path / "a b");
+    std::ofstream(folder.path / "a b" / "data.txt") << "spaced body";
     const std::string data = (folder.path / "data.txt").string();
     const struct {
         std::string url;
@@ -145,6 +318,7 @@ TEST_F(HttpRequestTest, ReadsFileAddresses) {
         {"file://" + data, "file body"},
         {"file:///" + data, "file body"},  // "file:////abs": the path "//abs" is "/abs"
         {"file://" + (folder.path / "empty.txt").string(), ""},
+        {"file://" + (folder.path / "a b" / "data.txt").string(), "spaced body"},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.url);

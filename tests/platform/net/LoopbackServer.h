@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -26,6 +27,15 @@ namespace platform::net {
 //   /slow              "0123456789" in ten chunks 20 ms apart
 //   /gather/<n>        waits until GatherCount() requests are inside at once
 //                      (or 30 s passed), then answers n
+//   /hops/<n>          302 to /hops/<n-1>; /hops/0 is "hello world"
+//   /moved/<status>    that 3xx status with the Location /hello
+//   /loop/a, /loop/b   302 to each other
+//   /no-location       302 without a Location, body "moved"
+//   /redirect?to=<a>   302 with the Location <a>
+//   /bytes/<n>         n bytes "x" with a Content-Length
+//   /chunked/<n>       n bytes "x" in chunks of 16 KiB, no length announced
+//   /target...         the request target as it arrived, raw
+// BodyBytesSent() counts the bytes that /chunked answers wrote.
 class LoopbackServer {
 public:
     explicit LoopbackServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>(),
@@ -78,6 +88,8 @@ public:
         return _clientPorts.size();
     }
 
+    std::size_t BodyBytesSent() const { return _bodyBytesSent; }
+
     void SetGatherCount(int count) {
         std::lock_guard lock(_mutex);
         _gatherCount = count;
@@ -89,7 +101,60 @@ public:
     }
 
 private:
+    void AddRedirectRoutes() {
+        _server->Get(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            const int left = std::stoi(request.matches[1]);
+            if (left == 0)
+                response.set_content("hello world", "text/plain");
+            else
+                response.set_redirect("/hops/" + std::to_string(left - 1));
+        });
+        _server->Get(R"(/moved/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_redirect("/hello", std::stoi(request.matches[1]));
+            response.set_content("moved", "text/plain");
+        });
+        _server->Get("/loop/a", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/loop/b");
+        });
+        _server->Get("/loop/b", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/loop/a");
+        });
+        _server->Get("/no-location", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 302;
+            response.set_content("moved", "text/plain");
+        });
+        _server->Get("/redirect", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_redirect(request.get_param_value("to"));
+        });
+    }
+
+    void AddSizeRoutes() {
+        _server->Get(R"(/bytes/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(std::string(std::stoul(request.matches[1]), 'x'),
+                                 "application/octet-stream");
+        });
+        _server->Get(
+            R"(/chunked/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+                const std::size_t total = std::stoul(request.matches[1]);
+                response.set_chunked_content_provider(
+                    "application/octet-stream", [this, total](std::size_t offset, httplib::DataSink& sink) {
+                        if (offset >= total) {
+                            sink.done();
+                            return true;
+                        }
+                        const std::string chunk(std::min<std::size_t>(16 * 1024, total - offset), 'x');
+                        _bodyBytesSent += chunk.size();
+                        return sink.write(chunk.data(), chunk.size());
+                    });
+            });
+        _server->Get(R"(/target.*)", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.target, "text/plain");
+        });
+    }
+
     void AddRoutes() {
+        AddRedirectRoutes();
+        AddSizeRoutes();
         _server->Get("/hello", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("hello world", "text/plain");
         });
@@ -163,6 +228,7 @@ private:
     int _gatherCount = 0;
     int _inside = 0;
     bool _gathered = false;
+    std::atomic<std::size_t> _bodyBytesSent = 0;
 };
 
 }  // namespace platform::net

@@ -437,8 +437,9 @@ TEST_F(CatalogLoaderTest, TheSavedCopyHoldsTheSecondDownloadsBytes) {
     EXPECT_EQ(ReadFile(LocalHash()), "H7");
 }
 
+// Up to the hash request's limit of 1 MiB, line end included.
 TEST_F(CatalogLoaderTest, AHugeServerHashIsJustAnotherHash) {
-    const std::string huge(1 << 20, 'f');
+    const std::string huge((1 << 20) - 1, 'f');
     ServeCatalog(CatalogText("server"), huge + "\n");
     WriteLocal(CatalogText("local"), "H1");
     EXPECT_EQ(Load().locatorId, "server");
@@ -446,6 +447,21 @@ TEST_F(CatalogLoaderTest, AHugeServerHashIsJustAnotherHash) {
     _log.Clear();
     EXPECT_EQ(Load().locatorId, "server");
     EXPECT_EQ(CatalogRequests(), 2u);
+}
+
+// A hash file over the limit is refused as soon as it passes it: the catalog then loads from the server and
+// nothing is saved, as for any hash that cannot be fetched.
+TEST_F(CatalogLoaderTest, AServerHashOverTheLimitIsNoHash) {
+    ServeCatalog(CatalogText("server"), std::string(1 << 20, 'f') + "\n");
+    WriteLocal(CatalogText("local"), "H1");
+    EXPECT_EQ(Load().locatorId, "server");
+    EXPECT_EQ(
+        Lines(LogLevel::Warning),
+        std::vector<std::string>{std::string(Prefix) +
+                                 " 无法获取远程 hash，将直接尝试远程加载: answer larger than the limit of "
+                                 "1048576 bytes"});
+    EXPECT_EQ(ReadFile(LocalHash()), "H1");
+    EXPECT_EQ(ReadFile(LocalCatalog()), CatalogText("local"));
 }
 
 class CatalogLoaderUnsafeNameTest : public CatalogLoaderTest,

@@ -1,0 +1,62 @@
+#include "net/HttpAddress.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform::net {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
+}
+
+bool NeedsEncoding(unsigned char c) {
+    return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' || c >= 0x80;
+}
+
+// Where the authority ends: the first "/", "?" or "#" after "scheme://"; 0 when the address has no "://".
+std::size_t PathStart(std::string_view address) {
+    const auto scheme = address.find("://");
+    if (scheme == std::string_view::npos)
+        return 0;
+    const auto path = address.find_first_of("/?#", scheme + 3);
+    return path == std::string_view::npos ? address.size() : path;
+}
+
+}  // namespace
+
+bool IsHttpAddress(std::string_view address) {
+    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
+}
+
+std::optional<std::size_t> FindControlCharacter(std::string_view address) {
+    const auto found = std::find_if(address.begin(), address.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+    if (found == address.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - address.begin());
+}
+
+std::string EncodeForWire(std::string_view address) {
+    constexpr char Hex[] = "0123456789ABCDEF";
+    const std::size_t pathStart = PathStart(address);
+    std::string wire(address.substr(0, pathStart));
+    for (const char c : address.substr(pathStart)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!NeedsEncoding(byte)) {
+            wire.push_back(c);
+            continue;
+        }
+        wire.push_back('%');
+        wire.push_back(Hex[byte >> 4]);
+        wire.push_back(Hex[byte & 0xf]);
+    }
+    return wire;
+}
+
+}  // namespace platform::net

@@ -1,0 +1,46 @@
+#include "net/HttpAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform::net {
+namespace {
+
+struct SchemeCase {
+    std::string name;
+    std::string address;
+    bool isHttp;
+};
+
+void PrintTo(const SchemeCase& scheme, std::ostream* out) {
+    *out << scheme.name;
+}
+
+class IsHttpAddressTest : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(IsHttpAddressTest, AcceptsOnlyHttpAndHttps) {
+    EXPECT_EQ(IsHttpAddress(GetParam().address), GetParam().isHttp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IsHttpAddressTest,
+                         ::testing::Values(SchemeCase{"Http", "http://cdn.test/root", true},
+                                           SchemeCase{"Https", "https://cdn.test/root", true},
+                                           SchemeCase{"UpperCase", "HTTPS://cdn.test", true},
+                                           SchemeCase{"File", "file:///etc/passwd", false},
+                                           SchemeCase{"AbsolutePath", "/etc/passwd", false},
+                                           SchemeCase{"RelativePath", "etc/passwd", false},
+                                           SchemeCase{"Empty", "", false},
+                                           SchemeCase{"Ftp", "ftp://cdn.test", false},
+                                           SchemeCase{"NoSlashes", "http:cdn.test", false},
+                                           SchemeCase{"LeadingSpace", " http://cdn.test", false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(EncodeForWireTest, LeavesTheAuthorityAlone) {
+    EXPECT_EQ(EncodeForWire("http://user name@host/a b"), "http://user name@host/a%20b");
+    EXPECT_EQ(EncodeForWire("http://host?q=a b"), "http://host?q=a%20b");
+    EXPECT_EQ(EncodeForWire("file:///tmp/a b"), "file:///tmp/a%20b");
+}
+
+}  // namespace
+}  // namespace platform::net
