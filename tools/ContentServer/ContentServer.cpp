@@ -346,6 +346,12 @@ void ContentServer::Impl::Respond(const httplib::Request& request, httplib::Resp
         response.status = rule->fault.status;
         return;
     }
+    if (rule && rule->fault.kind == Fault::Kind::Redirect) {
+        response.status = rule->fault.status;
+        if (rule->fault.location)
+            response.set_header("Location", *rule->fault.location);
+        return;
+    }
     if (rule && rule->fault.kind == Fault::Kind::Stall) {
         // When stopping, the connection is already shut: nothing reaches the client.
         if (!WaitForRelease(*rule)) {

@@ -32,6 +32,8 @@ constexpr const char* FaultHelp = R"(Faults (--fault PATH=FAULT, repeatable):
                           of the body (default half), then close the connection
     slow:MS[ms][:CHUNK]   send the whole body in chunks of CHUNK bytes (default
                           1024), waiting MS milliseconds before each
+    redirect:CODE[:LOCATION]  answer the redirect CODE (300..399) with LOCATION
+                          (none: no Location header) and an empty body
     fail-next:N:FAILURE   FAILURE (a bare CODE or any FAULT above) for the next N
                           requests, then serve normally
   Examples: --fault "/baseVersion1.0.0.txt=fail-next:3:500"

@@ -40,6 +40,19 @@ std::optional<Fault> ParseSlow(std::string_view arguments) {
     return Fault::Slow(std::chrono::milliseconds(*milliseconds), *chunk);
 }
 
+std::optional<Fault> ParseRedirect(std::string_view arguments) {
+    const auto colon = arguments.find(':');
+    auto code = ParseNumber(arguments.substr(0, colon), 300, 399);
+    if (!code)
+        return std::nullopt;
+    if (colon == std::string_view::npos)
+        return Fault::Redirect(std::nullopt, *code);
+    const auto location = arguments.substr(colon + 1);
+    if (location.empty())
+        return std::nullopt;
+    return Fault::Redirect(std::string(location), *code);
+}
+
 // A fault other than "fail-next".
 std::optional<Fault> ParseSingle(std::string_view faultText) {
     auto colon = faultText.find(':');
@@ -62,6 +75,8 @@ std::optional<Fault> ParseSingle(std::string_view faultText) {
     }
     if (name == "slow" && hasArguments)
         return ParseSlow(arguments);
+    if (name == "redirect" && hasArguments)
+        return ParseRedirect(arguments);
     return std::nullopt;
 }
 
@@ -92,6 +107,14 @@ Fault Fault::Slow(std::chrono::milliseconds delay, std::size_t chunkSize) {
     fault.kind = Kind::Slow;
     fault.chunkDelay = delay;
     fault.chunkSize = chunkSize;
+    return fault;
+}
+
+Fault Fault::Redirect(std::optional<std::string> location, int code) {
+    Fault fault;
+    fault.kind = Kind::Redirect;
+    fault.status = code;
+    fault.location = std::move(location);
     return fault;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tools {
@@ -24,6 +25,9 @@ struct Fault {
         // Sends the whole body in chunks of `chunkSize` bytes, waiting
         // `chunkDelay` before each chunk.
         Slow,
+        // Answers `status` (a 3xx) with the Location `location`, or with no
+        // Location when none, and an empty body.
+        Redirect,
     };
 
     Kind kind = Kind::Status;
@@ -31,6 +35,7 @@ struct Fault {
     std::optional<std::size_t> cutAfter;
     std::chrono::milliseconds chunkDelay{0};
     std::size_t chunkSize = 1024;
+    std::optional<std::string> location;
     // None: every request of the path gets the fault until it is cleared.
     // N: the next N requests get it; the path is served normally afterwards.
     std::optional<int> times;
@@ -39,6 +44,7 @@ struct Fault {
     static Fault Stall();
     static Fault Cut(std::optional<std::size_t> afterBytes = std::nullopt);
     static Fault Slow(std::chrono::milliseconds delay, std::size_t chunkSize = 1024);
+    static Fault Redirect(std::optional<std::string> location, int code = 302);
     // This fault for the next `count` requests only ("fail the next N, then
     // serve"); a count below 1 is no fault.
     Fault Times(int count) const;
@@ -48,6 +54,8 @@ struct Fault {
     //   "stall"                 Stall
     //   "cut" | "cut:BYTES"     Cut
     //   "slow:MS[ms]" | "slow:MS[ms]:CHUNK"   Slow
+    //   "redirect:CODE" | "redirect:CODE:LOCATION"   Redirect (CODE 300..399;
+    //                           without LOCATION: no Location header)
     //   "fail-next:N:FAILURE"   FAILURE (a bare CODE or any form above) for
     //                           the next N requests
     // None when the text is not one of these.

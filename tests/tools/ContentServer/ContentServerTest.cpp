@@ -165,6 +165,19 @@ TEST_F(ContentServerTest, AnswersTheStatusOfAStatusFault) {
     }
 }
 
+TEST_F(ContentServerTest, AnswersARedirectFaultWithItsLocation) {
+    Server().SetFault("/a.txt", Fault::Redirect("/body.bin", 301));
+    auto result = Fetch(Url("/a.txt"));
+    EXPECT_EQ(result.status, 301);
+    EXPECT_EQ(result.redirectUrl, Url("/body.bin"));
+    EXPECT_EQ(result.body, "");
+
+    Server().SetFault("/a.txt", Fault::Redirect(std::nullopt));
+    result = Fetch(Url("/a.txt"));
+    EXPECT_EQ(result.status, 302);
+    EXPECT_EQ(result.redirectUrl, "");
+}
+
 TEST_F(ContentServerTest, StoppedServerRefusesConnectionsAndComesBackOnTheSamePort) {
     TestClient client;
     ASSERT_EQ(client.Get(Url("/a.txt")).status, 200);

@@ -27,6 +27,10 @@ TEST(FaultTest, ParsesTheCommandLineForms) {
         {"fail-next:2:cut:7", Fault::Cut(7).Times(2)},
         {"fail-next:4:stall", Fault::Stall().Times(4)},
         {"fail-next:1:slow:5ms:10", Fault::Slow(5ms, 10).Times(1)},
+        {"redirect:302", Fault::Redirect(std::nullopt)},
+        {"redirect:301:/moved.txt", Fault::Redirect("/moved.txt", 301)},
+        {"redirect:307:http://127.0.0.1:9/a:b", Fault::Redirect("http://127.0.0.1:9/a:b", 307)},
+        {"fail-next:1:redirect:308:/x", Fault::Redirect("/x", 308).Times(1)},
     };
     for (const auto& [faultText, expected] : cases) {
         SCOPED_TRACE(faultText);
@@ -59,6 +63,11 @@ TEST(FaultTest, RejectsOtherTexts) {
                                   "fail-next:2:fail-next:1:500",
                                   "fail-next:2:",
                                   "refuse",
+                                  "redirect",
+                                  "redirect:",
+                                  "redirect:200:/x",
+                                  "redirect:400:/x",
+                                  "redirect:302:",
                                   "STATUS:500"}) {
         SCOPED_TRACE(faultText);
         EXPECT_FALSE(Fault::Parse(faultText).has_value());

@@ -13,6 +13,8 @@ struct FetchResult {
     std::string body;
     // The Content-Length announced, -1 when none.
     curl_off_t contentLength = -1;
+    // Where a redirect answer points (not followed); empty when none.
+    std::string redirectUrl;
 };
 
 // A plain libcurl easy handle; consecutive Gets reuse its connection
@@ -35,6 +37,9 @@ public:
         result.code = curl_easy_perform(_curl);
         curl_easy_getinfo(_curl, CURLINFO_RESPONSE_CODE, &result.status);
         curl_easy_getinfo(_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &result.contentLength);
+        char* redirect = nullptr;
+        curl_easy_getinfo(_curl, CURLINFO_REDIRECT_URL, &redirect);
+        result.redirectUrl = redirect ? redirect : "";
         return result;
     }
 

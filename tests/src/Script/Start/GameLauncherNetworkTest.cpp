@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include <fmt/format.h>
+
 #include "LauncherFixture.h"
 #include "engine/Time.h"
 
@@ -214,6 +216,120 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"ServerError", 500, "HTTP/1.1 500 Internal Server Error"},
                       StatusCase{"Unavailable", 503, "HTTP/1.1 503 Service Unavailable"}),
     [](const auto& info) { return info.param.name; });
+
+struct RedirectCase {
+    std::string name;
+    tools::Fault redirect;
+};
+
+void PrintTo(const RedirectCase& redirect, std::ostream* out) {
+    *out << redirect.name;
+}
+
+class GameLauncherRedirectTest : public GameLauncherNetworkTest,
+                                 public ::testing::WithParamInterface<RedirectCase> {};
+
+// A version file that moved is fetched from where the redirect leads, as a browser would.
+TEST_P(GameLauncherRedirectTest, AMovedFileIsFetchedFromItsNewAddress) {
+    WriteServed("/file.txt", "old");
+    WriteServed("/moved.txt", "ver12");
+    Server().SetFault("/file.txt", GetParam().redirect);
+    StartFetch("/file.txt");
+    ASSERT_TRUE(RunUntilDelivered());
+
+    EXPECT_THAT(_bodies, ElementsAre("ver12"));
+    EXPECT_THAT(Lines(), IsEmpty());
+    EXPECT_EQ(Server().RequestCount("/moved.txt"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirects, GameLauncherRedirectTest,
+                         ::testing::Values(RedirectCase{"Moved", tools::Fault::Redirect("/moved.txt", 301)},
+                                           RedirectCase{"Found", tools::Fault::Redirect("/moved.txt", 302)},
+                                           RedirectCase{"Temporary",
+                                                        tools::Fault::Redirect("/moved.txt", 307)}),
+                         [](const auto& info) { return info.param.name; });
+
+struct FailedFetchCase {
+    std::string name;
+    std::string body;
+    std::optional<tools::Fault> fault;
+    std::string result;
+    std::string error;
+};
+
+void PrintTo(const FailedFetchCase& failed, std::ostream* out) {
+    *out << failed.name;
+}
+
+class GameLauncherFailedFetchTest : public GameLauncherNetworkTest,
+                                    public ::testing::WithParamInterface<FailedFetchCase> {};
+
+// Answers that cannot be used are failed attempts that say why: a series of three, then the dialog; no
+// body ever reaches the success action.
+TEST_P(GameLauncherFailedFetchTest, UnusableAnswersFailTheSeries) {
+    WriteServed("/file.txt", GetParam().body);
+    if (GetParam().fault)
+        Server().SetFault("/file.txt", *GetParam().fault);
+    auto url = StartFetch("/file.txt");
+    ASSERT_TRUE(RunUntilDialog());
+
+    auto lines = RetryLines(Lines(), url);
+    ExpectAFullFailedSeries(lines, GetParam().result);
+    EXPECT_EQ(lines[0].error, GetParam().error);
+    EXPECT_THAT(_bodies, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GameLauncherFailedFetchTest,
+    ::testing::Values(
+        FailedFetchCase{
+            "RedirectToAFile", "old", tools::Fault::Redirect("file:///etc/hostname"), "ConnectionError",
+            "redirect to a refused address: file:///etc/hostname (only http and https are followed)"},
+        FailedFetchCase{"RedirectWithoutLocation", "old", tools::Fault::Redirect(std::nullopt, 307),
+                        "ConnectionError", "redirect without a Location: HTTP/1.1 307 Temporary Redirect"},
+        FailedFetchCase{"OverTheLimit", std::string((1 << 20) + 1, 'v'), std::nullopt, "DataProcessingError",
+                        "answer larger than the limit of 1048576 bytes"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(GameLauncherNetworkTest, AVersionFileAtTheLimitArrives) {
+    const std::string body(1 << 20, 'v');
+    WriteServed("/file.txt", body);
+    StartFetch("/file.txt");
+    ASSERT_TRUE(RunUntilDelivered());
+    EXPECT_EQ(_bodies.at(0).size(), body.size());
+}
+
+// An address cut at a NUL would fetch another file than the one logged: it is never sent.
+TEST_F(GameLauncherNetworkTest, AnAddressHoldingANulIsNeverRequested) {
+    WriteServed("/ver", "wrong file");
+    auto url = BaseUrl() + "/ver" + std::string("\0", 1) + "12/version.txt";
+    Access().StartFetch(url, [this](const std::string& body) { _bodies.push_back(body); });
+    ASSERT_TRUE(RunUntilDialog());
+
+    auto lines = RetryLines(Lines(), url);
+    ExpectAFullFailedSeries(lines, "ConnectionError");
+    EXPECT_EQ(
+        lines[0].error,
+        fmt::format("address holds a control character (0x00 at offset {}); not requested", url.find('\0')));
+    EXPECT_THAT(RequestedPaths(), IsEmpty());
+    EXPECT_THAT(_bodies, IsEmpty());
+}
+
+// The test setting only shortens the launcher's 10 s limit: set to 15 s, a stalled request still fails
+// after 10 s.
+TEST_F(GameLauncherNetworkTest, ALongerTestTimeoutDoesNotLengthenTheLimit) {
+    platform::engine::EngineSettings::Current().testNetworkTimeoutSeconds = 15;
+    WriteServed("/file.txt", "body");
+    Server().SetFault("/file.txt", tools::Fault::Stall());
+    const auto start = std::chrono::steady_clock::now();
+    StartFetch("/file.txt");
+    RunUntilFailures(1);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_GE(elapsed, 9s);
+    EXPECT_LT(elapsed, 13s);
+    EXPECT_THAT(Lines().at(0), ::testing::HasSubstr("timed out after 10"));
+}
 
 TEST_F(GameLauncherNetworkTest, ASlowCompleteBodyIsASuccess) {
     const std::string body(3000, 'v');
