@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -13,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/Log.h"
+#include "engine/WorkerPool.h"
 
 namespace platform::engine {
 
@@ -26,11 +29,20 @@ enum class Kind : int { Text = 0, Int = 1, Float = 2 };
 
 constexpr int SchemaVersion = 1;
 
-// Rollback journal with synchronous=EXTRA: FULL already makes each commit
-// atomic, EXTRA also syncs the folder after the journal is deleted, which is the
-// commit point, so a power loss right after Save cannot bring the journal back
-// and undo that Save.
-constexpr const char* Settings = "PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA;";
+// Write-ahead log with synchronous=FULL: a commit appends its pages to the log
+// and syncs the log once, and is durable from then on. The log is folded back
+// into the main file by checkpoints, which never run inside a Save (see
+// ScheduleCheckpoint). Switched on only once a file has proved to be a store of
+// ours, so that a file moved aside keeps the bytes it had.
+constexpr const char* Settings = "PRAGMA synchronous = FULL; PRAGMA busy_timeout = 2000;";
+constexpr const char* LogMode = "PRAGMA journal_mode = WAL";
+// Where the log cannot be used (no shared memory for its index): the rollback
+// journal, whose commit point is its deletion, so the folder is synced too.
+constexpr const char* JournalFallback = "PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA;";
+
+// Pages in the log above which a Save asks for a checkpoint: rare enough that
+// the boot never meets one, small enough that the log stays a few megabytes.
+constexpr int CheckpointPages = 1000;
 
 constexpr const char* CreateSchema =
     "BEGIN;"
@@ -68,6 +80,16 @@ private:
     int _rc;
 };
 
+// Equal kind and equal bits (a NaN is the same as itself, -0 is not 0).
+bool SameValue(const std::variant<std::string, std::int32_t, float>& a,
+               const std::variant<std::string, std::int32_t, float>& b) {
+    if (a.index() != b.index())
+        return false;
+    if (auto* x = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*x) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
 // Results that mean the file's content is not a store of ours, as opposed to
 // the file being out of reach (permissions, I/O, locks, memory), where the file
 // is left alone.
@@ -103,8 +125,11 @@ fs::path AsideName(const fs::path& file) {
     return aside;
 }
 
-// Moves the file and its journal aside together: the journal of a bad file
-// must not meet the fresh one.
+// The files SQLite keeps beside a database: its journal, its log and the log's index.
+constexpr const char* Companions[] = {"-journal", "-wal", "-shm"};
+
+// Moves the file and its companions aside together: the journal or log of a
+// bad file must not meet the fresh one.
 bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) {
     std::error_code ec;
     fs::rename(file, aside, ec);
@@ -112,10 +137,31 @@ bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) 
         error = ec.message();
         return false;
     }
-    fs::path journal = file.string() + "-journal";
-    if (fs::exists(fs::symlink_status(journal, ec)))
-        fs::rename(journal, aside.string() + "-journal", ec);
+    for (const char* suffix : Companions) {
+        fs::path companion = file.string() + suffix;
+        if (fs::exists(fs::symlink_status(companion, ec)))
+            fs::rename(companion, aside.string() + suffix, ec);
+    }
     return true;
+}
+
+void RemoveWithCompanions(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    for (const char* suffix : Companions)
+        fs::remove(file.string() + suffix, ec);
+}
+
+// Makes a file's content durable; the system's error when it cannot.
+std::error_code SyncFile(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno, std::generic_category()};
+    std::error_code error;
+    if (::fdatasync(fd) != 0)
+        error = {errno, std::generic_category()};
+    ::close(fd);
+    return error;
 }
 
 // Makes a file's new name in the folder durable.
@@ -128,6 +174,32 @@ void SyncFolder(const fs::path& folder) {
 }
 
 const char* NotSaved = "preferences are kept in memory only";
+
+// Switches an open store to the write-ahead log, or to the synced rollback
+// journal where the log cannot be used.
+int UseLog(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, LogMode, -1, &statement, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        rc = mode && std::string_view(mode) == "wal"
+                 ? SQLITE_OK
+                 : sqlite3_exec(db, JournalFallback, nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+// Folds the log into the main file through a connection of its own, so that it
+// may run on any thread while the store goes on saving (a passive checkpoint
+// never waits for the writer). A store that is gone by then is left alone.
+void Checkpoint(const fs::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, Settings, nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_close_v2(db);
+}
 
 }  // namespace
 
@@ -264,35 +336,47 @@ bool PreferenceStore::Load(std::string& reason, bool& corrupt) {
     }
     if (rc != SQLITE_DONE)
         return fail(rc);
+    if ((rc = UseLog(_db)) != SQLITE_OK)
+        return fail(rc);
+    WatchLog();
     return true;
 }
 
 bool PreferenceStore::CreateFresh(std::string& reason) {
     // Built under a temporary name and moved into place, so that a crash while
     // creating leaves no store file rather than a half-made one.
+    // Nothing needs syncing until the whole file is written: a file cut short
+    // is never moved into place.
     fs::path building = _file.string() + ".new";
+    RemoveWithCompanions(building);
     std::error_code ec;
-    fs::remove(building, ec);
-    fs::remove(building.string() + "-journal", ec);
     auto fail = [&](int rc) {
         reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
         Close();
-        fs::remove(building, ec);
+        RemoveWithCompanions(building);
         return false;
     };
     int rc = sqlite3_open_v2(building.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(_db, Settings, nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(_db, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = UseLog(_db);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(_db, CreateSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
-    // Closed before the move: the journal is named after the path opened.
+    // Closed before the move: the log, folded in at the close, is named after
+    // the path opened.
     Close();
+    if ((ec = SyncFile(building))) {
+        reason = ec.message();
+        RemoveWithCompanions(building);
+        return false;
+    }
     fs::rename(building, _file, ec);
     if (ec) {
         reason = ec.message();
-        fs::remove(building, ec);
+        RemoveWithCompanions(building);
         return false;
     }
     SyncFolder(_file.parent_path());
@@ -300,19 +384,46 @@ bool PreferenceStore::CreateFresh(std::string& reason) {
     rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(_db, Settings, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = UseLog(_db);
     if (rc != SQLITE_OK) {
         reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
         return false;
     }
+    WatchLog();
     return true;
+}
+
+void PreferenceStore::WatchLog() {
+    sqlite3_wal_hook(
+        _db,
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<PreferenceStore*>(self)->_logPages = pages;
+            return SQLITE_OK;
+        },
+        this);
+}
+
+void PreferenceStore::ScheduleCheckpoint() {
+    if (_logPages < CheckpointPages || _checkpointQueued->exchange(true))
+        return;
+    WorkerPool::Submit([file = _file, queued = _checkpointQueued] {
+        Checkpoint(file);
+        queued->store(false);
+    });
 }
 
 void PreferenceStore::Set(std::string_view key, Value value) {
     auto it = _values.find(key);
-    if (it == _values.end())
+    if (it == _values.end()) {
         _values.emplace(std::string(key), std::move(value));
-    else
+    } else {
+        // A key that already holds this very value needs no write: either it
+        // is saved so, or it is marked changed already.
+        if (SameValue(it->second, value))
+            return;
         it->second = std::move(value);
+    }
     _changed.emplace(key);
 }
 
@@ -386,6 +497,7 @@ bool PreferenceStore::Save() {
     }
     _changed.clear();
     _cleared = false;
+    ScheduleCheckpoint();
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,7 +21,11 @@ namespace platform::engine {
 // setting a value of another kind replaces it. Keys and text values are byte
 // strings (UTF-8 or anything else, the empty key included).
 //
-// The store lives in the file "prefs.sqlite" of the folder it is opened on.
+// The store lives in the file "prefs.sqlite" of the folder it is opened on,
+// kept with a write-ahead log ("prefs.sqlite-wal"): a Save appends to the log
+// and syncs it once. The log is folded back into the file on a worker of the
+// engine's pool once it has grown large (never inside a Save), and when the
+// store is closed.
 // A file that cannot be read as a store (not a database, truncated, wrong
 // schema, failed integrity check, a directory) is moved aside under a
 // time-stamped name ("prefs.sqlite.corrupt-20270101_120000"), an error line
@@ -29,7 +35,8 @@ namespace platform::engine {
 // exhaustion).
 //
 // One thread at a time (the engine uses it on the main thread); the
-// constructor and Save block on file I/O, fsync included.
+// constructor and Save block on file I/O, one sync per Save that changes
+// something (a Save with nothing new to write touches no file).
 class PreferenceStore {
 public:
     static constexpr std::string_view FileName = "prefs.sqlite";
@@ -71,6 +78,10 @@ private:
     void Close();
     void Set(std::string_view key, Value value);
     bool WriteChanges(std::string& reason);
+    // Notes the log's size after each commit.
+    void WatchLog();
+    // Queues one checkpoint on the worker pool once the log is large.
+    void ScheduleCheckpoint();
 
     std::filesystem::path _file;
     sqlite3* _db = nullptr;
@@ -78,6 +89,10 @@ private:
     // Keys set or deleted since the last Save; with _cleared, all keys first.
     std::set<std::string, std::less<>> _changed;
     bool _cleared = false;
+    // Pages in the log after the last commit.
+    int _logPages = 0;
+    // Shared with the queued checkpoint, which may outlive the store.
+    std::shared_ptr<std::atomic<bool>> _checkpointQueued = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace platform::engine

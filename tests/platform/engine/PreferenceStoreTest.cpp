@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/WorkerPool.h"
 #include "support/LogCapture.h"
 
 namespace platform::engine {
@@ -235,6 +236,51 @@ TEST_F(PreferenceStoreTest, ChangesWithoutSaveAreLostOnReopen) {
     ExpectHolds(reopened, {"saved", "first"s});
 }
 
+// Setting a key to the very value it holds is no change: a Save of only such writes touches no file. A
+// value with other bits is a change, -0 after 0 among them.
+TEST_F(PreferenceStoreTest, ValuesSetAgainUnchangedAreNotWrittenAgain) {
+    {
+        PreferenceStore store(_folder);
+        store.SetFloat("zero", 0.0f);
+        store.SetString("text", "a");
+        ASSERT_TRUE(store.Save());
+    }
+    const fs::path log = _folder / "prefs.sqlite-wal";
+    PreferenceStore store(_folder);
+    auto logSize = [&] { return fs::exists(log) ? fs::file_size(log) : 0; };
+    const auto before = logSize();
+    store.SetString("text", "a");
+    store.SetFloat("zero", 0.0f);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(logSize(), before);
+
+    store.SetFloat("zero", -0.0f);
+    ASSERT_TRUE(store.Save());
+    EXPECT_GT(logSize(), before);
+    PreferenceStore reopened(_folder);
+    ExpectHolds(reopened, {"zero", -0.0f});
+    ExpectHolds(reopened, {"text", "a"s});
+}
+
+TEST_F(PreferenceStoreTest, ALargeLogIsFoldedIntoTheFileWhileTheStoreGoesOn) {
+    LogCapture capture;
+    const std::string large(8 << 20, 'x');
+    {
+        PreferenceStore store(_folder);
+        store.SetString("large", large);
+        ASSERT_TRUE(store.Save());
+        WorkerPool::WaitUntilIdle();
+        // The checkpoint ran on the pool, the store still open.
+        EXPECT_GT(fs::file_size(File()), large.size());
+        store.SetInt("after", 1);
+        EXPECT_TRUE(store.Save());
+    }
+    PreferenceStore reopened(_folder);
+    ExpectHolds(reopened, {"large", large});
+    ExpectHolds(reopened, {"after", std::int32_t{1}});
+    EXPECT_EQ(capture.Texts(LogLevel::Error), std::vector<std::string>{});
+}
+
 // Puts something that is not a usable store where the store file goes.
 struct BadFile {
     std::string name;
@@ -439,16 +485,26 @@ TEST_F(PreferenceStoreTest, AKilledWriterLeavesExactlyTheLastSavedGeneration) {
             RunWriter(_folder, fds[1]);
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(fromScratch ? shortDelayMicroseconds(random)
-                                                                          : delayMicroseconds(random)));
+        std::int32_t reported = stored;
+        std::int32_t generation;
+        // Rounds from scratch are killed at any moment, their first save or the
+        // creation of the file included; the others only once the writer has
+        // reported a save of its own, so that progress never hangs on timing.
+        bool savedOnce = fromScratch;
+        if (fromScratch) {
+            std::this_thread::sleep_for(std::chrono::microseconds(shortDelayMicroseconds(random)));
+        } else if (::read(fds[0], &generation, sizeof generation) == sizeof generation) {
+            reported = generation;
+            savedOnce = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(savedOnce) << "the writer ended before its first save: " << status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "writer stopped by itself: " << status;
 
-        std::int32_t reported = stored;
-        std::int32_t generation;
         while (::read(fds[0], &generation, sizeof generation) == sizeof generation)
             reported = generation;
         ::close(fds[0]);
