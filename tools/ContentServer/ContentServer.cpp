@@ -103,11 +103,15 @@ void ShutDownConnections(int port) {
 // fixed pool would leave further connections waiting for seconds.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
+    // `greet` runs on each connection's thread before its first request is read.
+    explicit ConnectionThreads(std::function<void()> greet) : _greet(std::move(greet)) {}
+
     void enqueue(std::function<void()> work) override {
         std::lock_guard lock(_mutex);
         JoinFinished();
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        _threads.push_back({std::thread([work = std::move(work), finished] {
+        _threads.push_back({std::thread([this, work = std::move(work), finished] {
+                                _greet();
                                 work();
                                 *finished = true;
                             }),
@@ -137,6 +141,7 @@ private:
         });
     }
 
+    std::function<void()> _greet;
     std::mutex _mutex;
     std::vector<Connection> _threads;
 };
@@ -160,6 +165,8 @@ public:
     std::size_t RequestCount(const std::string& path) const;
     void ClearRequests();
     void SetRequestListener(RequestListener listener) { _listener = std::move(listener); }
+    void SetAnswerDelay(std::chrono::milliseconds delay) { _answerDelay = delay; }
+    void SetConnectionDelay(std::chrono::milliseconds delay) { _connectionDelay = delay; }
 
 private:
     struct Rule {
@@ -182,6 +189,8 @@ private:
     std::atomic<int> _port;
     std::atomic<bool> _running = false;
     RequestListener _listener;
+    std::atomic<std::chrono::milliseconds> _answerDelay{};
+    std::atomic<std::chrono::milliseconds> _connectionDelay{};
 
     std::mutex _lifecycleMutex;
     std::unique_ptr<httplib::Server> _http;
@@ -214,7 +223,12 @@ void ContentServer::Impl::Start() {
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         _listenSocket = socket;
     });
-    http->new_task_queue = [] { return new ConnectionThreads; };
+    http->new_task_queue = [this] {
+        return new ConnectionThreads([this] {
+            if (auto delay = _connectionDelay.load(); delay.count() > 0)
+                WaitUnlessStopping(delay);
+        });
+    };
     http->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         return Handle(request, response);
     });
@@ -322,7 +336,8 @@ void ContentServer::Impl::ClearRequests() {
 
 httplib::Server::HandlerResponse ContentServer::Impl::Handle(const httplib::Request& request,
                                                              httplib::Response& response) {
-    RequestRecord record{request.method, request.path, request.target, std::chrono::steady_clock::now()};
+    RequestRecord record{request.method, request.path, request.target, std::chrono::steady_clock::now(),
+                         request.remote_port};
     std::shared_ptr<Rule> rule;
     {
         std::lock_guard lock(_mutex);
@@ -332,6 +347,8 @@ httplib::Server::HandlerResponse ContentServer::Impl::Handle(const httplib::Requ
     }
     if (_listener)
         _listener(record);
+    if (auto delay = _answerDelay.load(); delay.count() > 0)
+        WaitUnlessStopping(delay);
     Respond(request, response, std::move(rule));
     return httplib::Server::HandlerResponse::Handled;
 }
@@ -486,6 +503,12 @@ void ContentServer::ClearRequests() {
 }
 void ContentServer::SetRequestListener(RequestListener listener) {
     _impl->SetRequestListener(std::move(listener));
+}
+void ContentServer::SetAnswerDelay(std::chrono::milliseconds delay) {
+    _impl->SetAnswerDelay(delay);
+}
+void ContentServer::SetConnectionDelay(std::chrono::milliseconds delay) {
+    _impl->SetConnectionDelay(delay);
 }
 
 }  // namespace tools

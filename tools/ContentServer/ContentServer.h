@@ -33,6 +33,8 @@ public:
         // As sent, query string included: "/a/b.bin?t=1".
         std::string target;
         std::chrono::steady_clock::time_point time;
+        // The client's port: the requests of one connection share it.
+        int clientPort = 0;
     };
     using RequestListener = std::function<void(const RequestRecord&)>;
 
@@ -72,6 +74,14 @@ public:
     void ClearFault(std::string path);
     void ClearPrefixFault(std::string prefix);
     void ClearFaults();
+
+    // Latency as a phone network has it, on top of any fault. An answer delay
+    // holds every answer that long after its request has arrived; a connection
+    // delay holds every new connection that long before its first request is
+    // read, as a handshake would (a reused connection does not pay it). Zero,
+    // the default, is none. Stopping the server cuts a delay short.
+    void SetAnswerDelay(std::chrono::milliseconds delay);
+    void SetConnectionDelay(std::chrono::milliseconds delay);
 
     // Every request received, in arrival order (recorded before any fault
     // applies), and how many of them had the path (leading "/" added as above).

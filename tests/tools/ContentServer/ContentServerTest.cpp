@@ -370,6 +370,52 @@ TEST_F(ContentServerTest, RecordsEveryRequestInOrder) {
     EXPECT_EQ(heard, (std::vector<std::string>{"/a.txt", "/missing?x=1", "/a.txt"}));
 }
 
+// Lower bounds only: a busy machine makes a request longer, never shorter.
+TEST_F(ContentServerTest, AnswerDelayHoldsEveryAnswer) {
+    Server().SetAnswerDelay(100ms);
+    TestClient client;
+    for (int i = 0; i < 2; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        auto result = client.Get(Url("/a.txt"));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms) << "request " << i;
+        EXPECT_EQ(result.body, "hello");
+    }
+    auto requests = Server().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].clientPort, requests[1].clientPort) << "one kept-alive connection";
+}
+
+TEST_F(ContentServerTest, ConnectionDelayHoldsOnlyNewConnections) {
+    Server().SetConnectionDelay(300ms);
+    TestClient client;
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(client.Get(Url("/a.txt")).status, 200);
+    auto second = std::chrono::steady_clock::now();
+    ASSERT_EQ(client.Get(Url("/a.txt")).status, 200);
+    auto end = std::chrono::steady_clock::now();
+    EXPECT_GE(second - start, 300ms);
+    EXPECT_LT(end - second, 300ms) << "the kept-alive connection paid the delay again";
+
+    TestClient other;
+    start = std::chrono::steady_clock::now();
+    ASSERT_EQ(other.Get(Url("/a.txt")).status, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    auto requests = Server().Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].clientPort, requests[1].clientPort);
+    EXPECT_NE(requests[1].clientPort, requests[2].clientPort);
+}
+
+TEST_F(ContentServerTest, StopCutsADelayedConnectionShort) {
+    Server().SetConnectionDelay(60s);
+    auto delayed = std::async(std::launch::async, [&] { return Fetch(Url("/a.txt")); });
+    std::this_thread::sleep_for(50ms);
+    auto start = std::chrono::steady_clock::now();
+    Server().Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_NE(delayed.get().status, 200);
+}
+
 TEST_F(ContentServerTest, AcceptedConnectionsHaveNoDelay) {
     TestClient client;
     ASSERT_EQ(client.Get(Url("/a.txt")).status, 200);
