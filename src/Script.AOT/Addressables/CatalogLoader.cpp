@@ -133,6 +133,13 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
         catalogHandle;
     bool loadSuccess = false;
 
+    // Without a local hash there is no local copy to load: the server's catalog is wanted whatever its hash
+    // says, so it is asked for together with the hash.
+    const bool localHashExists = cacheUsable && Files::FileExists(localHashPath);
+    decltype(catalogHandle) earlyCatalogHandle;
+    if (cacheUsable && !localHashExists)
+        earlyCatalogHandle = ContentSystem::LoadContentCatalogAsync(remoteCatalogUrl, false);
+
     if (cacheUsable) {
         {
             auto hashRequest = HttpRequest::Get(hashUrl, NetworkTimeout(HashTimeoutSeconds), HashMaxBytes);
@@ -147,7 +154,7 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
         }
 
         std::optional<std::string> localHash;
-        if (Files::FileExists(localHashPath)) {
+        if (localHashExists) {
             try {
                 if (auto text = Files::ReadText(localHashPath)) {
                     localHash = Trim(*text);
@@ -189,7 +196,9 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
 
     if (!loadSuccess) {
         Log(logPrefix + " 从远程加载 catalog");
-        catalogHandle = ContentSystem::LoadContentCatalogAsync(remoteCatalogUrl, false);
+        catalogHandle = earlyCatalogHandle.IsValid()
+                            ? std::move(earlyCatalogHandle)
+                            : ContentSystem::LoadContentCatalogAsync(remoteCatalogUrl, false);
         co_await catalogHandle;  // W3
         if (catalogHandle.Status() == OperationStatus::Succeeded) {
             Log(logPrefix + " 远程 catalog 加载成功");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,7 @@
 #include "engine/Ref.h"
 #include "engine/Task.h"
 #include "hotupdate/Assembly.h"
-
-namespace platform::net {
-class HttpRequest;
-}
+#include "net/HttpRequest.h"
 
 // The launcher: the component of the first scene where the boot begins. Created by the scene (type name
 // "GameLauncher"), it takes the objects `reporter`, `qaPoco` and `gameNotice` from the scene, and at its
@@ -121,16 +119,25 @@ private:
     // most three attempts with a random doubling back-off, the network dialog after each failed series, a
     // wait for its answer and a random pause before the next series. Never gives up. An error raised by
     // `onSuccess` ends the task with that error. Every request is disposed on every way out.
+    // `firstAttempt`, when given, is a request for `url` sent earlier: it is the first attempt of the first
+    // series, with its failure line and back-off like any other.
     platform::engine::Task<> SendWebRequestWithRetry(
-        std::string url, std::function<void(platform::net::HttpRequest&)> onSuccess);
+        std::string url, std::function<void(platform::net::HttpRequest&)> onSuccess,
+        std::unique_ptr<platform::net::HttpRequest> firstAttempt = nullptr);
+    // Sends one attempt of a version-file fetch.
+    static std::unique_ptr<platform::net::HttpRequest> SendVersionFileRequest(const std::string& url);
 
     // Version files.
     //
     // Classic layout: the pointer file, then "version.txt". Ends with the error of a "version.txt" that the
-    // mapper rejects.
+    // mapper rejects. When the store names the pointer's folder already (its version data was applied
+    // before), "config.txt" is sent together with "version.txt", for LoadGameSwitchConfig to take.
     platform::engine::Task<> LoadVersionConfig();
-    // Classic layout: "config.txt"; always ends with a switch record.
+    // Classic layout: "config.txt", whose first attempt is the early request when there is one; always ends
+    // with a switch record.
     platform::engine::Task<> LoadGameSwitchConfig();
+    // The address of a file in the version folder of the classic layout.
+    std::string VersionFolderFileUrl(std::string_view fileName) const;
     // Flat layout: the pointer file is the version file. Ends also when it cannot be used (error line).
     platform::engine::Task<> LoadNewVersionConfig();
     bool TryApplyNewVersionFile(const std::string& content);
@@ -223,6 +230,8 @@ private:
     std::optional<bool> _isGrayTest;
     platform::engine::Ref<platform::engine::GameObject> gameNotice;
     bool _healthNoticeFinished = true;
+    // "config.txt" sent early by LoadVersionConfig, until LoadGameSwitchConfig takes it.
+    std::unique_ptr<platform::net::HttpRequest> _earlySwitchRequest;
 };
 
 ENGINE_JSON_FIELDS(GameLauncher::BuglyConfig, IOSAppId, IOSAppKey, AndroidAppId, AndroidAppKey, EnablePlugins)

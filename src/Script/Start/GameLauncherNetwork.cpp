@@ -82,15 +82,20 @@ std::string GameLauncher::GetVersionLinkUrl() {
     return address + fmt::format("?t={0}", static_cast<long long>(std::time(nullptr)));
 }
 
+std::unique_ptr<HttpRequest> GameLauncher::SendVersionFileRequest(const std::string& url) {
+    return HttpRequest::Get(url, platform::net::NetworkTimeout(NetworkTimeoutSeconds), VersionFileMaxBytes);
+}
+
 platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
-                                                               std::function<void(HttpRequest&)> onSuccess) {
+                                                               std::function<void(HttpRequest&)> onSuccess,
+                                                               std::unique_ptr<HttpRequest> firstAttempt) {
     while (true) {
         int retryCount = 0;
         while (true) {
             // Disposed on every way out of the attempt, an error of onSuccess or the end of the task
             // included.
-            std::unique_ptr<HttpRequest> req = HttpRequest::Get(
-                url, platform::net::NetworkTimeout(NetworkTimeoutSeconds), VersionFileMaxBytes);
+            std::unique_ptr<HttpRequest> req =
+                firstAttempt ? std::move(firstAttempt) : SendVersionFileRequest(url);
             co_await *req;
             if (req->result == HttpResult::Success) {
                 onSuccess(*req);

@@ -39,39 +39,57 @@ std::string ErrorTypeName(const std::exception& error) {
 
 }  // namespace
 
+std::string GameLauncher::VersionFolderFileUrl(std::string_view fileName) const {
+    return UrlCombine(
+        {UrlCombine({UrlCombine({versionPath, GetRunPlatform(), identifier, GetBuildType(), ResPathName}),
+                     remoteVersionLink}),
+         std::string(fileName)});
+}
+
 platform::engine::Task<> GameLauncher::LoadVersionConfig() {
     auto address = GetVersionLinkUrl();
     _stepSw.Restart();
     Log("获取底层版本指向文件：" + address);
-    co_await SendWebRequestWithRetry(address, [this](HttpRequest& request) {
+    bool appliedBefore = false;
+    co_await SendWebRequestWithRetry(address, [this, &appliedBefore](HttpRequest& request) {
         remoteVersionLink = TrimWhiteSpace(request.Text());
         Log("远程当前指向的版本：" + remoteVersionLink);
+        appliedBefore = LocalStorage::HasKey(RemoteVersionLinkKey) &&
+                        LocalStorage::GetString(RemoteVersionLinkKey, "") == remoteVersionLink;
         // Made durable by the save after "version.txt".
         LocalStorage::SetString(RemoteVersionLinkKey, remoteVersionLink);
     });
 
-    address = UrlCombine(
-        {UrlCombine({UrlCombine({versionPath, GetRunPlatform(), identifier, GetBuildType(), ResPathName}),
-                     remoteVersionLink}),
-         "version.txt"});
+    address = VersionFolderFileUrl("version.txt");
     Log("获取远程配置文件：" + address);
-    co_await SendWebRequestWithRetry(address, [this](HttpRequest& request) {
-        // A text the mapper rejects ends the boot with the mapper's error.
-        ApplyUpdateVersion(JsonUtility::FromJson<Qel::UpdateVersion>(request.Text()));
-        Log("版本文件内容：" + request.Text());
-        SaveDlcCatalogNameList();
-    });
+    auto versionRequest = SendVersionFileRequest(address);
+    // The switches come next unless the mapper rejects "version.txt", which a folder applied before is not
+    // expected to do: asking for both at once saves a round trip. A folder new to this store may hold a
+    // file the mapper rejects, after which nothing more is asked for.
+    if (appliedBefore)
+        _earlySwitchRequest = SendVersionFileRequest(VersionFolderFileUrl("config.txt"));
+    try {
+        co_await SendWebRequestWithRetry(
+            address,
+            [this](HttpRequest& request) {
+                // A text the mapper rejects ends the boot with the mapper's error.
+                ApplyUpdateVersion(JsonUtility::FromJson<Qel::UpdateVersion>(request.Text()));
+                Log("版本文件内容：" + request.Text());
+                SaveDlcCatalogNameList();
+            },
+            std::move(versionRequest));
+    } catch (...) {
+        _earlySwitchRequest.reset();
+        throw;
+    }
     Log(fmt::format("[耗时] 获取版本配置: {0}ms", _stepSw.ElapsedMilliseconds()));
 }
 
 platform::engine::Task<> GameLauncher::LoadGameSwitchConfig() {
-    auto address = UrlCombine(
-        {UrlCombine({UrlCombine({versionPath, GetRunPlatform(), identifier, GetBuildType(), ResPathName}),
-                     remoteVersionLink}),
-         "config.txt"});
+    auto address = VersionFolderFileUrl("config.txt");
     _stepSw.Restart();
     Log("获取远程开关配置文件：" + address);
-    co_await SendWebRequestWithRetry(address, [this](HttpRequest& request) {
+    auto switchAction = [this](HttpRequest& request) {
         std::string failure = NoRecordDescription;
         try {
             gameSwitchConfig = JsonUtility::FromJson<Qel::GameSwitchConfig>(request.Text());
@@ -85,7 +103,8 @@ platform::engine::Task<> GameLauncher::LoadGameSwitchConfig() {
         }
         LogError("解析远程开关配置失败: " + failure + "，使用默认配置");
         gameSwitchConfig = Qel::GameSwitchConfig{};
-    });
+    };
+    co_await SendWebRequestWithRetry(address, switchAction, std::move(_earlySwitchRequest));
     Log(fmt::format("[耗时] 获取远程开关配置: {0}ms", _stepSw.ElapsedMilliseconds()));
 }
 

@@ -708,5 +708,40 @@ TEST(CatalogLoaderCrashTest, KilledSavesNeverLeaveAMismatchedPair) {
     EXPECT_GT(pairs, 0);
 }
 
+// Without a local hash there is no copy to load: the catalog is asked for together with the hash. With
+// one, the catalog waits for the hash that decides between the copy and the server.
+TEST_F(CatalogLoaderTest, AsksForTheCatalogWithTheHashOnlyWhenThereIsNoLocalHash) {
+    const std::string hashPath = "/Catalog_Main/Catalog_Main.hash";
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "local hash" : "no local hash");
+        _server->ClearRequests();
+        _log.Clear();
+        if (cached)
+            WriteLocal(CatalogText("local"), "H1");
+        _server->SetFault(hashPath, tools::Fault::Stall());
+        Outcome outcome;
+        Engine::StartTask(RunLoad(RemotePath(), "Catalog_Main", true, &outcome, {}));
+        ASSERT_TRUE(Engine::RunUntil([&] { return _server->RequestCount(hashPath) == 1; }));
+        if (cached) {
+            Engine::AdvanceSeconds(0.5);
+            EXPECT_EQ(CatalogRequests(), 0u);
+        } else {
+            ASSERT_TRUE(Engine::RunUntil([&] { return CatalogRequests() == 1; }));
+        }
+        _server->ClearFault(hashPath);
+        ASSERT_TRUE(Engine::RunUntil([&] { return outcome.done; }));
+
+        EXPECT_EQ(outcome.locatorId, cached ? "local" : "server");
+        auto lines = Lines();
+        lines.resize(std::min<std::size_t>(lines.size(), 7));
+        if (cached)
+            EXPECT_EQ(lines, Expand({" 远程 hash: H1", " 本地 hash: H1", " hash 一致，尝试加载本地 catalog",
+                                     " 本地 catalog 加载成功"}));
+        else
+            EXPECT_EQ(lines, Expand({" 远程 hash: H1", " 本地 hash 文件不存在", " 无本地 hash，跳过本地加载",
+                                     " 从远程加载 catalog"}));
+    }
+}
+
 }  // namespace
 }  // namespace AOT::Addressables

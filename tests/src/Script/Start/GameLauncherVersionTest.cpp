@@ -434,5 +434,89 @@ TEST_F(GameLauncherStartupTest, AStartupRecordThatIsMissingOrRejectedIsAnError) 
                             "found an array\nplatform::engine::JsonException"));
 }
 
+// A version folder that the store names already (an earlier boot applied it) has its switches asked for
+// together with "version.txt"; the stage that reads them still logs, retries and times as ever.
+class GameLauncherEarlySwitchTest : public GameLauncherVersionTest {
+protected:
+    void SetUp() override {
+        GameLauncherVersionTest::SetUp();
+        WriteBuildConfig("{}");
+        WriteClassicTree("ver12", "ver12", Version, "{}");
+    }
+    static void RememberFolder(const std::string& folder) {
+        LocalStorage::SetString("RemoteVersionLink", folder);
+        LocalStorage::Save();
+        platform::engine::PlayerPrefs::ResetForTests();
+    }
+    static std::string VersionPath() { return std::string(Tree) + "/ver12/version.txt"; }
+    static std::string SwitchPath() { return std::string(Tree) + "/ver12/config.txt"; }
+    std::string SwitchUrl() const { return TreeUrl() + "/ver12/config.txt"; }
+};
+
+TEST_F(GameLauncherEarlySwitchTest, AKnownFolderAsksForTheSwitchesWhileTheVersionFileIsOnItsWay) {
+    RememberFolder("ver12");
+    Server().SetFault(VersionPath(), tools::Fault::Stall());
+    LoadFirstScene();
+    ASSERT_TRUE(Engine::RunUntil([this] { return Server().RequestCount(SwitchPath()) == 1; }));
+    EXPECT_FALSE(HasLine("I [GameLauncher] 获取远程开关配置文件：" + SwitchUrl()));
+    Server().ClearFault(VersionPath());
+    ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
+
+    auto lines = LinesFrom("I [GameLauncher] 获取远程配置文件：");
+    lines.resize(std::min<std::size_t>(lines.size(), 6));
+    EXPECT_THAT(lines, ElementsAre("I [GameLauncher] 获取远程配置文件：" + TreeUrl() + "/ver12/version.txt",
+                                   StartsWith("I [GameLauncher] 版本文件内容："),
+                                   "I [GameLauncher] [耗时] 获取版本配置: <n>ms",
+                                   "I [GameLauncher] 获取远程开关配置文件：" + SwitchUrl(),
+                                   "I [GameLauncher] 远程开关配置加载成功: enableBugly=True",
+                                   "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms"));
+    EXPECT_EQ(Server().RequestCount(SwitchPath()), 1u);
+}
+
+// The early request is the first attempt of the stage's series: its failure is logged by the stage, in the
+// stage's place, and the series goes on from there.
+TEST_F(GameLauncherEarlySwitchTest, AFailedEarlyRequestIsTheFirstAttemptOfTheSeries) {
+    RememberFolder("ver12");
+    Server().SetFault(SwitchPath(), tools::Fault::Cut().Times(1));
+    LoadFirstScene();
+    ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
+
+    auto lines = LinesFrom("I [GameLauncher] 获取远程开关配置文件：");
+    lines.resize(std::min<std::size_t>(lines.size(), 5));
+    EXPECT_THAT(lines, ElementsAre("I [GameLauncher] 获取远程开关配置文件：" + SwitchUrl(),
+                                   StartsWith("E [GameLauncher] 网络请求失败（1/3）：" + SwitchUrl() +
+                                              "，结果：DataProcessingError，错误："),
+                                   StartsWith("I [GameLauncher] 等待 "),
+                                   "I [GameLauncher] 远程开关配置加载成功: enableBugly=True",
+                                   "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms"));
+    EXPECT_EQ(Server().RequestCount(SwitchPath()), 2u);
+}
+
+// Nothing is asked for early where the stage might not run: not for a folder new to the store, whose
+// "version.txt" may end the boot, and never in the flat layout.
+TEST_F(GameLauncherEarlySwitchTest, ANewFolderAsksForTheSwitchesOnlyAfterTheVersionFile) {
+    RememberFolder("ver11");
+    Server().SetFault(VersionPath(), tools::Fault::Stall());
+    LoadFirstScene();
+    ASSERT_TRUE(Engine::RunUntil([this] { return Server().RequestCount(VersionPath()) == 1; }));
+    Engine::AdvanceSeconds(0.5);
+    EXPECT_EQ(Server().RequestCount(SwitchPath()), 0u);
+    Server().ClearFault(VersionPath());
+    ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
+    EXPECT_THAT(RequestedPaths(),
+                ElementsAre(std::string(Tree) + "/baseVersion1.0.0.txt", VersionPath(), SwitchPath()));
+}
+
+TEST_F(GameLauncherEarlySwitchTest, TheFlatLayoutNeverAsksForTheSwitches) {
+    RememberFolder("ver12");
+    WriteBuildConfig(R"({"UseFlatBundle": true})");
+    WriteFlatFile(
+        R"({"remoteVersionLink": "ver12", "version": {"remotePath": "http://127.0.0.1:1/content"}})");
+    LoadFirstScene();
+    ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
+    Engine::AdvanceSeconds(0.5);
+    EXPECT_THAT(RequestedPaths(), ElementsAre(std::string(Tree) + "/baseVersion1.0.0.txt"));
+}
+
 }  // namespace
 }  // namespace launcher_test
