@@ -164,15 +164,6 @@ std::error_code SyncFile(const fs::path& file) {
     return error;
 }
 
-// Makes a file's new name in the folder durable.
-void SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 const char* NotSaved = "preferences are kept in memory only";
 
 // Switches an open store to the write-ahead log, or to the synced rollback
@@ -379,7 +370,9 @@ bool PreferenceStore::CreateFresh(std::string& reason) {
         RemoveWithCompanions(building);
         return false;
     }
-    SyncFolder(_file.parent_path());
+    // The move needs no sync of its own: the first Save creates the log (or
+    // journal), and SQLite syncs the folder before that Save returns. Until
+    // then the store holds nothing a power loss could take.
 
     rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
