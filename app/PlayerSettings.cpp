@@ -65,7 +65,8 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
                             ->check(CLI::PositiveNumber);
     auto* key = app.add_option("--hotupdate-public-key", publicKey,
                                "Ed25519 public key (64 hex digits) hot-update images must be signed with "
-                               "(default: the build's)")
+                               "(default: the build's HOTUPDATE_PUBLIC_KEY; "
+                               "a build without one trusts no key)")
                     ->check([](const std::string& text) {
                         try {
                             platform::hotupdate::ParsePublicKeyHex(text);

@@ -17,7 +17,14 @@ public:
     SceneDescription Read(std::string_view text) {
         nlohmann::json root;
         try {
-            root = nlohmann::json::parse(text);
+            root = nlohmann::json::parse(text, [this](int depth, nlohmann::json::parse_event_t event, auto&) {
+                // `depth` counts the arrays and objects around the one that starts.
+                if ((event == nlohmann::json::parse_event_t::object_start ||
+                     event == nlohmann::json::parse_event_t::array_start) &&
+                    depth >= MaxNestingDepth)
+                    Fail("nested deeper than " + std::to_string(MaxNestingDepth) + " levels");
+                return true;
+            });
         } catch (const nlohmann::json::exception& error) {
             Fail(error.what());
         }

@@ -33,7 +33,9 @@ public:
 //     ["scenes/Launch", "scenes/Game"]
 //
 // Description: a JSON object. Unknown keys are errors, so that a misspelt key
-// is caught rather than ignored.
+// is caught rather than ignored. Arrays and objects nest at most
+// MaxNestingDepth levels (the description itself is the first), so that no
+// description can exhaust the stack of the code that walks it.
 //     {"objects": [OBJECT, ...]}                the top-level objects, in order
 // OBJECT:
 //     {"name": "Launcher",                      required
@@ -51,6 +53,8 @@ public:
 // "$ref" naming an id).
 class SceneDescription {
 public:
+    static constexpr int MaxNestingDepth = 128;
+
     // Reads and checks a description: its shape, unique ids, references to
     // known ids, component types registered with reflection as Components.
     // Raises SceneLoadError. `origin` names the description in messages.

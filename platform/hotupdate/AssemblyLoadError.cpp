@@ -4,6 +4,8 @@ namespace platform::hotupdate {
 
 std::string ToString(AssemblyLoadErrorKind kind) {
     switch (kind) {
+        case AssemblyLoadErrorKind::NoTrustedKey:
+            return "NoTrustedKey";
         case AssemblyLoadErrorKind::BadSignature:
             return "BadSignature";
         case AssemblyLoadErrorKind::NotSharedObject:

@@ -7,6 +7,9 @@ namespace platform::hotupdate {
 
 // Why Assembly::Load refused an image.
 enum class AssemblyLoadErrorKind {
+    // No public key is trusted (the build sets none and none was set at run
+    // time), so no image can be verified.
+    NoTrustedKey,
     // No signature trailer, or a signature the trusted public key does not
     // verify (wrong key, changed bytes).
     BadSignature,
@@ -21,7 +24,7 @@ enum class AssemblyLoadErrorKind {
     EntryPointFailed,
 };
 
-// "BadSignature", "NotSharedObject", "DlopenFailed", "MissingEntryPoint",
+// "NoTrustedKey", "BadSignature", "NotSharedObject", "DlopenFailed", "MissingEntryPoint",
 // "EntryPointFailed".
 std::string ToString(AssemblyLoadErrorKind kind);
 

@@ -1,7 +1,5 @@
 #include "hotupdate/AssemblyVerifier.h"
 
-#include <optional>
-
 #include "hotupdate/AssemblyLoadError.h"
 
 namespace platform::hotupdate {
@@ -24,19 +22,27 @@ void AssemblyVerifier::SetTrustedPublicKey(std::string_view hex) {
     OverriddenKey() = ParsePublicKeyHex(hex);
 }
 
-PublicKey AssemblyVerifier::TrustedPublicKey() {
-    return OverriddenKey().value_or(BuiltInPublicKey());
+std::optional<PublicKey> AssemblyVerifier::TrustedPublicKey() {
+    return OverriddenKey() ? OverriddenKey() : BuiltInPublicKey();
 }
 
-PublicKey AssemblyVerifier::BuiltInPublicKey() {
-    // CMake has checked the form of HOTUPDATE_PUBLIC_KEY.
-    static const PublicKey key = ParsePublicKeyHex(HOTUPDATE_PUBLIC_KEY);
+std::optional<PublicKey> AssemblyVerifier::BuiltInPublicKey() {
+    // CMake has checked the form of HOTUPDATE_PUBLIC_KEY: empty or 64 hex digits.
+    static const std::optional<PublicKey> key = [] {
+        constexpr std::string_view hex = HOTUPDATE_PUBLIC_KEY;
+        return hex.empty() ? std::nullopt : std::optional<PublicKey>(ParsePublicKeyHex(hex));
+    }();
     return key;
 }
 
 std::span<const std::uint8_t> AssemblyVerifier::Verify(std::span<const std::uint8_t> signedImage) {
+    auto key = TrustedPublicKey();
+    if (!key)
+        throw AssemblyLoadError(AssemblyLoadErrorKind::NoTrustedKey,
+                                "no public key is trusted: the build sets no HOTUPDATE_PUBLIC_KEY and none "
+                                "was set at run time");
     try {
-        return VerifySignedImage(signedImage, TrustedPublicKey());
+        return VerifySignedImage(signedImage, *key);
     } catch (const SignatureError& error) {
         throw AssemblyLoadError(AssemblyLoadErrorKind::BadSignature, error.what());
     }

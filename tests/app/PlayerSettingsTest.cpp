@@ -158,7 +158,7 @@ TEST(PlayerSettingsTest, ApplyMakesTheSettingsCurrentAndCreatesTheDataFolder) {
     EXPECT_EQ(engine.testNetworkTimeoutSeconds, 1.5);
     EXPECT_EQ(VersionUrl::Url, "http://127.0.0.1:9000/zub");
     EXPECT_TRUE(fs::is_directory(settings.persistentDataFolder));
-    EXPECT_EQ(platform::hotupdate::ToHex(platform::hotupdate::AssemblyVerifier::TrustedPublicKey()),
+    EXPECT_EQ(platform::hotupdate::ToHex(platform::hotupdate::AssemblyVerifier::TrustedPublicKey().value()),
               std::string(64, 'b'));
 
     EngineSettings::ResetForTests();

@@ -75,12 +75,12 @@ TEST(AssemblySignatureTest, ABadKeyTextLeavesTheTrustedKeyAsItWas) {
     EXPECT_EQ(AssemblyVerifier::TrustedPublicKey(), AssemblyVerifier::BuiltInPublicKey());
 }
 
-// The committed demo pair: the private key under samples/keys and the default
-// of HOTUPDATE_PUBLIC_KEY.
-TEST(AssemblySignatureTest, TheDemoPrivateKeyBelongsToTheDefaultPublicKey) {
+// The committed demo pair under samples/keys: the private key and its public
+// key, which the demo hands to the player at run time.
+TEST(AssemblySignatureTest, TheDemoPrivateKeyBelongsToTheDemoPublicKey) {
     std::string pem = ReadText(DEMO_PRIVATE_KEY_FILE);
     ASSERT_FALSE(pem.empty()) << DEMO_PRIVATE_KEY_FILE;
-    EXPECT_EQ(ToHex(PublicKeyOf(pem)), DEMO_PUBLIC_KEY);
+    EXPECT_EQ(ToHex(PublicKeyOf(pem)) + "\n", ReadText(DEMO_PUBLIC_KEY_FILE));
 }
 
 }  // namespace platform::hotupdate

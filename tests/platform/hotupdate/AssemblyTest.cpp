@@ -200,6 +200,31 @@ TEST_F(AssemblyTest, RefusesAnImageWithAReason) {
     }
 }
 
+// A build that names no key trusts none: not the demo key, whose private half
+// is public, nor any other.
+TEST_F(AssemblyTest, ABuildWithoutAKeyRefusesEveryModule) {
+    AssemblyVerifier::ResetForTests();
+    if (AssemblyVerifier::BuiltInPublicKey())
+        GTEST_SKIP() << "this build trusts a HOTUPDATE_PUBLIC_KEY";
+    auto demoKey = ReadFile(DEMO_PRIVATE_KEY_FILE);
+    auto module = ReadFile(TEST_MODULE);
+    for (const auto& image : {SignImage(module, std::string(demoKey.begin(), demoKey.end())),
+                              SignedModule(TEST_MODULE), module}) {
+        try {
+            Assembly::Load(image);
+            ADD_FAILURE() << "loaded";
+        } catch (const AssemblyLoadError& error) {
+            EXPECT_STREQ(error.what(),
+                         "AssemblyLoadError(NoTrustedKey): no public key is trusted: the build sets no "
+                         "HOTUPDATE_PUBLIC_KEY and none was set at run time");
+        }
+    }
+    EXPECT_TRUE(reflection::Registry::Modules().empty());
+
+    AssemblyVerifier::SetTrustedPublicKey(key->publicKey);
+    EXPECT_NO_THROW(Assembly::Load(SignedModule(TEST_MODULE)));
+}
+
 }  // namespace
 
 }  // namespace platform::hotupdate

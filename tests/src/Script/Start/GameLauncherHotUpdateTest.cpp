@@ -92,6 +92,7 @@ struct HandOverCase {
     std::function<std::optional<Bytes>()> image;
     std::vector<std::string> lines;  // from "加载热更DLL: " on, to the first timing line
     bool loaded;                     // the assembly loaded
+    bool trustsTestKey = true;       // false: the build's key alone
 };
 
 void PrintTo(const HandOverCase& handOver, std::ostream* out) {
@@ -105,6 +106,11 @@ class GameLauncherHandOverTest : public GameLauncherHotUpdateTest,
 // a component and its error line, and the subscription.
 TEST_P(GameLauncherHandOverTest, WithoutAnEntryTypeTheEntryObjectStaysEmpty) {
     const auto& handOver = GetParam();
+    if (!handOver.trustsTestKey) {
+        platform::hotupdate::AssemblyVerifier::ResetForTests();
+        if (platform::hotupdate::AssemblyVerifier::BuiltInPublicKey())
+            GTEST_SKIP() << "this build trusts a HOTUPDATE_PUBLIC_KEY";
+    }
     auto dependency = DependencyAssets();
     if (auto image = handOver.image())
         dependency[0].bytes = *image;
@@ -174,6 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
                              ReadBytes(BOOT_TEST_MODULE), other.privateKeyPem));
                      },
                      {Read, Failed + "BadSignature): "},
+                     false},
+        HandOverCase{"SignedWithTheDemoKeyInABuildWithoutAKey",
+                     [] {
+                         auto pem = ReadBytes(DEMO_PRIVATE_KEY_FILE);
+                         return std::optional<Bytes>(platform::hotupdate::SignImage(
+                             ReadBytes(BOOT_TEST_MODULE), std::string(pem.begin(), pem.end())));
+                     },
+                     {Read, Failed + "NoTrustedKey): no public key is trusted: the build sets no "
+                                     "HOTUPDATE_PUBLIC_KEY and none was set at run time"},
+                     false,
                      false},
         HandOverCase{"EntryOnlyInANamespace",
                      [] { return std::optional<Bytes>(SignedModule(BOOT_TEST_MODULE_NAMESPACED)); },
