@@ -35,15 +35,17 @@ namespace platform::engine {
 // exhaustion).
 //
 // One thread at a time (the engine uses it on the main thread); the
-// constructor and Save block on file I/O, one sync per Save that changes
-// something (a Save with nothing new to write touches no file).
+// constructor and Save block on file I/O: one sync per Save that changes
+// something, two more (the log's header and the folder) for the first such
+// Save after opening; a Save with nothing new to write touches no file.
 class PreferenceStore {
 public:
     static constexpr std::string_view FileName = "prefs.sqlite";
 
     // Opens the store in the folder, creating the folder and the file as needed.
     explicit PreferenceStore(const std::filesystem::path& folder);
-    // Closes the store without saving: unsaved changes are lost.
+    // Closes the store without saving: unsaved changes are lost. Folds the log
+    // into the file (the last connection to it does; at quit, that is this one).
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;

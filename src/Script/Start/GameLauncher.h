@@ -119,8 +119,8 @@ private:
     // most three attempts with a random doubling back-off, the network dialog after each failed series, a
     // wait for its answer and a random pause before the next series. Never gives up. An error raised by
     // `onSuccess` ends the task with that error. Every request is disposed on every way out.
-    // `firstAttempt`, when given, is a request for `url` sent earlier: it is the first attempt of the first
-    // series, with its failure line and back-off like any other.
+    // `firstAttempt`, when given, is a request for `url` sent already: the first attempt of the first series,
+    // with its failure line and back-off like any other.
     platform::engine::Task<> SendWebRequestWithRetry(
         std::string url, std::function<void(platform::net::HttpRequest&)> onSuccess,
         std::unique_ptr<platform::net::HttpRequest> firstAttempt = nullptr);
@@ -133,8 +133,9 @@ private:
     // mapper rejects. When the store names the pointer's folder already (its version data was applied
     // before), "config.txt" is sent together with "version.txt", for LoadGameSwitchConfig to take.
     platform::engine::Task<> LoadVersionConfig();
-    // Classic layout: "config.txt", whose first attempt is the early request when there is one; always ends
-    // with a switch record.
+    // Classic layout: "config.txt", taken from the early request when that one succeeded, else fetched by a
+    // series of its own (the early failure, maybe long past, is dropped without a line); always ends with a
+    // switch record.
     platform::engine::Task<> LoadGameSwitchConfig();
     // The address of a file in the version folder of the classic layout.
     std::string VersionFolderFileUrl(std::string_view fileName) const;

@@ -15,6 +15,7 @@
 #include "Script/Start/GameLauncher.h"
 #include "Script/Start/WhiteSpace.h"
 #include "net/HttpRequest.h"
+#include "net/HttpResult.h"
 
 using AOT::LocalSave::LocalStorage;
 using platform::engine::JsonException;
@@ -104,7 +105,13 @@ platform::engine::Task<> GameLauncher::LoadGameSwitchConfig() {
         LogError("解析远程开关配置失败: " + failure + "，使用默认配置");
         gameSwitchConfig = Qel::GameSwitchConfig{};
     };
-    co_await SendWebRequestWithRetry(address, switchAction, std::move(_earlySwitchRequest));
+    auto early = std::move(_earlySwitchRequest);
+    if (early)
+        co_await *early;
+    if (early && early->result == platform::net::HttpResult::Success)
+        switchAction(*early);
+    else
+        co_await SendWebRequestWithRetry(address, switchAction);
     Log(fmt::format("[耗时] 获取远程开关配置: {0}ms", _stepSw.ElapsedMilliseconds()));
 }
 

@@ -473,22 +473,20 @@ TEST_F(GameLauncherEarlySwitchTest, AKnownFolderAsksForTheSwitchesWhileTheVersio
     EXPECT_EQ(Server().RequestCount(SwitchPath()), 1u);
 }
 
-// The early request is the first attempt of the stage's series: its failure is logged by the stage, in the
-// stage's place, and the series goes on from there.
-TEST_F(GameLauncherEarlySwitchTest, AFailedEarlyRequestIsTheFirstAttemptOfTheSeries) {
+// A failed early request is dropped without a line (its failure may be long past); the stage then fetches
+// with a series of its own.
+TEST_F(GameLauncherEarlySwitchTest, AFailedEarlyRequestLeavesTheStageItsOwnSeries) {
     RememberFolder("ver12");
     Server().SetFault(SwitchPath(), tools::Fault::Cut().Times(1));
     LoadFirstScene();
     ASSERT_TRUE(RunUntilContentSteps()) << ::testing::PrintToString(Lines());
 
     auto lines = LinesFrom("I [GameLauncher] 获取远程开关配置文件：");
-    lines.resize(std::min<std::size_t>(lines.size(), 5));
+    lines.resize(std::min<std::size_t>(lines.size(), 3));
     EXPECT_THAT(lines, ElementsAre("I [GameLauncher] 获取远程开关配置文件：" + SwitchUrl(),
-                                   StartsWith("E [GameLauncher] 网络请求失败（1/3）：" + SwitchUrl() +
-                                              "，结果：DataProcessingError，错误："),
-                                   StartsWith("I [GameLauncher] 等待 "),
                                    "I [GameLauncher] 远程开关配置加载成功: enableBugly=True",
                                    "I [GameLauncher] [耗时] 获取远程开关配置: <n>ms"));
+    EXPECT_THAT(Lines(), Not(Contains(StartsWith("E [GameLauncher] 网络请求失败"))));
     EXPECT_EQ(Server().RequestCount(SwitchPath()), 2u);
 }
 
