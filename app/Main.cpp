@@ -15,6 +15,8 @@
 #include <memory>
 #include <thread>
 
+#include "SDKFramework/Aot/Android/AndroidTypes.h"
+#include "SDKFramework/Aot/Core/CoreTypes.h"
 #include "Script.AOT/UI/UITypes.h"
 #include "Script/ScriptTypes.h"
 #include "Script/Start/WorkerThread.h"
@@ -65,6 +67,9 @@ void RegisterTypes() {
     platform::engine::RegisterUiTypes(Registry::AddModule("Engine"));
     Qel::UI::RegisterUiTypes(Registry::AddModule("Script.AOT"));
     RegisterScriptTypes(Registry::AddModule("Script"));
+    // The SDK manager finds the platform's SDK by these module and class names.
+    Brul::SDKFramework::RegisterCoreTypes(Registry::AddModule("BrulSDK.Aot.Core"));
+    Brul::SDKFramework::Aot::Android::RegisterAndroidTypes(Registry::AddModule("BrulSDK.Aot.Android"));
 }
 
 }  // namespace

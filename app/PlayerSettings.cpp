@@ -10,6 +10,7 @@
 #include "Script/Start/VersionUrl.h"
 #include "hotupdate/AssemblySignature.h"
 #include "hotupdate/AssemblyVerifier.h"
+#include "java/JavaVm.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
     std::string platformName = platform::engine::ToString(settings.platform);
     double timeout = 0;
     std::string publicKey;
+    std::string classPath;
 
     CLI::App app{"The player: loads the first scene and runs the frame loop until asked to quit."};
     app.add_option("--resources", settings.resourcesFolder, "Packaged resources folder")
@@ -75,6 +77,11 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
                             return std::string("not 64 hex digits: ") + text;
                         }
                     });
+    auto* javaClassPath =
+        app.add_option("--java-class-path", classPath,
+                       "Java class path of the channel SDK, entries separated by ':' (with --platform "
+                       "Android: starts a Java VM for the SDK bridge; without it the SDK manager falls back "
+                       "to its do-nothing SDK)");
     try {
         app.parse(argc, argv);
         if (data->count() == 0) {
@@ -91,6 +98,8 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
         settings.testNetworkTimeoutSeconds = timeout;
     if (key->count() > 0)
         settings.hotUpdatePublicKey = publicKey;
+    if (javaClassPath->count() > 0)
+        settings.javaClassPath = classPath;
     exitCode = 0;
     return settings;
 }
@@ -107,4 +116,6 @@ void PlayerSettings::Apply() const {
     VersionUrl::OverrideUrl(versionRoot);
     if (hotUpdatePublicKey)
         platform::hotupdate::AssemblyVerifier::SetTrustedPublicKey(*hotUpdatePublicKey);
+    if (javaClassPath && platform == platform::engine::RuntimePlatform::Android)
+        platform::java::JavaVm::Start({*javaClassPath});
 }

@@ -19,14 +19,19 @@ struct PlayerSettings {
     std::optional<double> testNetworkTimeoutSeconds;
     // The public key hot-update images must be signed with (64 hex digits); the build's key when none.
     std::optional<std::string> hotUpdatePublicKey;
+    // The Java class path of the channel SDK (entries separated by ':'); with the Android platform the
+    // player starts a Java VM with it for the SDK bridge. None: no VM, and the SDK manager falls back.
+    std::optional<std::string> javaClassPath;
 
     // Reads the command line (see --help). None after --help (exit code 0) or a usage error (exit code
     // non-zero), with CLI11's text printed; `exitCode` says which.
     static std::optional<PlayerSettings> FromCommandLine(int argc, const char* const argv[], int& exitCode);
 
     // Makes them current: the engine settings, the version root and the hot-update key; creates the
-    // persistent data folder.
-    // Raises std::filesystem::filesystem_error when that folder cannot be created.
+    // persistent data folder; on the Android platform with a Java class path, starts the Java VM
+    // (platform::java::JavaVm::Start, before other threads read the environment).
+    // Raises std::filesystem::filesystem_error when that folder cannot be created and
+    // platform::java::JavaError when the VM cannot be started.
     void Apply() const;
 };
 

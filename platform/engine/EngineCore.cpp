@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/Clipboard.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
@@ -397,6 +398,7 @@ void EngineCore::Reset() {
     }
     _quitRequested = false;
     _random = std::mt19937(std::random_device{}());
+    Clipboard::ResetForTests();
     EngineSettings::ResetForTests();
 }
 

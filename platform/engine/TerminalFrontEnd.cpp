@@ -13,6 +13,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Clipboard.h"
 #include "engine/Engine.h"
 #include "engine/EngineCore.h"
 #include "engine/FrameWait.h"
@@ -178,6 +179,24 @@ void PostLine(const std::weak_ptr<TerminalDialogState>& weak, std::string line) 
     });
 }
 
+// The terminal's clipboard sequence for `text`: OSC 52 with the text in base64.
+std::string ClipboardSequence(const std::string& text) {
+    static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string sequence = "\x1b]52;c;";
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        std::uint32_t group = static_cast<std::uint8_t>(text[i]) << 16;
+        if (i + 1 < text.size())
+            group |= static_cast<std::uint8_t>(text[i + 1]) << 8;
+        if (i + 2 < text.size())
+            group |= static_cast<std::uint8_t>(text[i + 2]);
+        sequence += Digits[(group >> 18) & 63];
+        sequence += Digits[(group >> 12) & 63];
+        sequence += i + 1 < text.size() ? Digits[(group >> 6) & 63] : '=';
+        sequence += i + 2 < text.size() ? Digits[group & 63] : '=';
+    }
+    return sequence + "\a";
+}
+
 // The reader thread: lines of `input` until it ends or a byte arrives on
 // `stop`.
 void Read(int input, int stop, std::weak_ptr<TerminalDialogState> weak) {
@@ -229,9 +248,12 @@ TerminalFrontEnd::TerminalFrontEnd(int input, std::ostream& output, std::functio
         throw;
     }
     Engine::StartTask(Watch(_state));
+    Clipboard::SetHostBackEnd(
+        [&output](const std::string& text) { output << ClipboardSequence(text) << std::flush; });
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
+    Clipboard::SetHostBackEnd(nullptr);
     char byte = 0;
     while (write(_stopPipe[1], &byte, 1) < 0 && errno == EINTR) {
     }

@@ -28,6 +28,11 @@ class TerminalDialogState;
 // Engine::ResetForTests ends it). A reader thread of its own waits on `input`
 // and posts each line to the main thread (MainThreadContext); it never blocks
 // the frame loop. The player starts one only when IsInteractive().
+//
+// While it exists it is also the host back-end of the Clipboard: every text
+// set there is written to `output` as the terminal's clipboard sequence
+// (OSC 52: ESC "]52;c;", the text in base64, BEL), which terminals that allow
+// it put on the system clipboard.
 class TerminalFrontEnd {
 public:
     // Starts the watch and the reader. `input` is a readable file descriptor

@@ -202,7 +202,8 @@ std::any Invoke(jobject target, bool isStatic, const std::string& method, const 
                                  : env->CallObjectMethodA(target, found.id, values.data());
         JavaVm::ThrowIfPending(env);
         if (kind == 'S')
-            converted = JavaVm::ToString(env, static_cast<jstring>(value));
+            converted = value ? std::optional(JavaVm::ToString(env, static_cast<jstring>(value)))
+                              : std::optional<std::string>();
         else
             converted = JavaObject(env, value);
     }

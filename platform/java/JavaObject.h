@@ -4,7 +4,9 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform::java {
@@ -30,7 +32,8 @@ public:
     jobject Get() const { return _ref ? _ref->object : nullptr; }
 
     void Call(const std::string& method, const JavaArguments& args) const;
-    // The result as R: int, bool, std::string ("" for null) or JavaObject.
+    // The result as R: int, bool, std::optional<std::string> (none for null),
+    // std::string ("" for null) or JavaObject.
     template <class R>
     R Call(const std::string& method, const JavaArguments& args) const;
 
@@ -66,30 +69,43 @@ private:
 
 namespace detail {
 // Calls `method` (static when `isStatic`, on the class `target` then) and gives
-// the result converted to `kind`: 'V' nothing, 'I' int, 'Z' bool, 'S' string,
-// 'O' object.
+// the result converted to `kind`: 'V' nothing, 'I' int, 'Z' bool, 'S' string
+// (a std::optional<std::string>, none for null), 'O' object.
 std::any Invoke(jobject target, bool isStatic, const std::string& method, const JavaArguments& args,
                 char kind);
+
+template <class R>
+constexpr char ResultKind() {
+    if constexpr (std::is_same_v<R, int>)
+        return 'I';
+    else if constexpr (std::is_same_v<R, bool>)
+        return 'Z';
+    else if constexpr (std::is_same_v<R, std::string> || std::is_same_v<R, std::optional<std::string>>)
+        return 'S';
+    else if constexpr (std::is_same_v<R, JavaObject>)
+        return 'O';
+    else
+        static_assert(std::is_same_v<R, JavaObject>,
+                      "R is int, bool, std::string, std::optional<std::string> or JavaObject");
+}
+
+template <class R>
+R ResultAs(std::any result) {
+    if constexpr (std::is_same_v<R, std::string>)
+        return std::any_cast<std::optional<std::string>>(std::move(result)).value_or("");
+    else
+        return std::any_cast<R>(std::move(result));
+}
 }  // namespace detail
 
 template <class R>
 R JavaObject::Call(const std::string& method, const JavaArguments& args) const {
-    constexpr char kind = std::is_same_v<R, int>           ? 'I'
-                          : std::is_same_v<R, bool>        ? 'Z'
-                          : std::is_same_v<R, std::string> ? 'S'
-                                                           : 'O';
-    static_assert(kind != 'O' || std::is_same_v<R, JavaObject>, "R is int, bool, std::string or JavaObject");
-    return std::any_cast<R>(detail::Invoke(Get(), false, method, args, kind));
+    return detail::ResultAs<R>(detail::Invoke(Get(), false, method, args, detail::ResultKind<R>()));
 }
 
 template <class R>
 R JavaClass::CallStatic(const std::string& method, const JavaArguments& args) const {
-    constexpr char kind = std::is_same_v<R, int>           ? 'I'
-                          : std::is_same_v<R, bool>        ? 'Z'
-                          : std::is_same_v<R, std::string> ? 'S'
-                                                           : 'O';
-    static_assert(kind != 'O' || std::is_same_v<R, JavaObject>, "R is int, bool, std::string or JavaObject");
-    return std::any_cast<R>(detail::Invoke(_class.Get(), true, method, args, kind));
+    return detail::ResultAs<R>(detail::Invoke(_class.Get(), true, method, args, detail::ResultKind<R>()));
 }
 
 }  // namespace platform::java

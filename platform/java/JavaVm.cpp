@@ -1,5 +1,7 @@
 #include "java/JavaVm.h"
 
+#include <cstdlib>
+
 #include <atomic>
 #include <mutex>
 
@@ -52,30 +54,39 @@ void JavaVm::Start(const std::vector<std::string>& classPath) {
         return;
     JavaVM* vm = nullptr;
     jsize count = 0;
-    JNIEnv* env = nullptr;
     if (JNI_GetCreatedJavaVMs(&vm, 1, &count) == JNI_OK && count > 0) {
         runningVm = vm;
-        env = Env();
-    } else {
-        std::string path = "-Djava.class.path=" PLATFORM_JAVA_HELPER_JAR;
-        for (auto& entry : classPath)
-            path += ":" + entry;
-        // No attaching of outside tools to the embedded VM; signals stay the process's.
-        JavaVMOption options[] = {{const_cast<char*>(path.c_str()), nullptr},
-                                  {const_cast<char*>("-XX:+DisableAttachMechanism"), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr}};
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        void* created = nullptr;
-        if (JNI_CreateJavaVM(&vm, &created, &args) != JNI_OK)
-            throw JavaError("the Java VM could not be created");
-        runningVm = vm;
-        env = static_cast<JNIEnv*>(created);
+        detail::RegisterProxyNatives(Env());
+        return;
     }
-    detail::RegisterProxyNatives(env);
+    std::string path = "-Djava.class.path=" PLATFORM_JAVA_HELPER_JAR;
+    for (auto& entry : classPath)
+        path += ":" + entry;
+    // No attaching of outside tools to the embedded VM; signals stay the process's.
+    JavaVMOption options[] = {{const_cast<char*>(path.c_str()), nullptr},
+                              {const_cast<char*>("-XX:+DisableAttachMechanism"), nullptr},
+                              {const_cast<char*>("-Xrs"), nullptr}};
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = 3;
+    args.options = options;
+    args.ignoreUnrecognized = JNI_FALSE;
+    // The VM would take options from these and override the ones above.
+    unsetenv("JAVA_TOOL_OPTIONS");
+    unsetenv("_JAVA_OPTIONS");
+    void* created = nullptr;
+    if (JNI_CreateJavaVM(&vm, &created, &args) != JNI_OK)
+        throw JavaError("the Java VM could not be created");
+    runningVm = vm;
+    detail::RegisterProxyNatives(static_cast<JNIEnv*>(created));
+}
+
+void JavaVm::Adopt(JavaVM* vm) {
+    std::lock_guard lock(startMutex);
+    if (runningVm.load())
+        return;
+    runningVm = vm;
+    detail::RegisterProxyNatives(Env());
 }
 
 JNIEnv* JavaVm::Env() {

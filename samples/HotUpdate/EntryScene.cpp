@@ -1,6 +1,7 @@
 // The sample hot-update module: the entry component "EntryScene" (no namespace). It reports that it has
 // started, waits until the boot's main catalog load has an outcome in the local store, publishes
-// "GameInitSucc" and asks the player to quit.
+// "GameInitSucc", on the Android platform tours the channel SDK bridge (SdkDemo.h), and asks the player to
+// quit.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "Script.AOT/Event/AOTEventCenter.h"
 #include "Script.AOT/LocalSave/LocalStorage.h"
 #include "Script.AOT/Msg/H2AMsg.h"
+#include "SdkDemo.h"
 #include "engine/Application.h"
 #include "engine/Component.h"
 #include "engine/FrameWait.h"
@@ -39,7 +41,13 @@ private:
         Log::Info(std::string("[EntryScene] ") + MainCatalogLoadedKey + " = " +
                   std::to_string(MainCatalogState()));
         AOT::AOTEventCenter::Publish(AOT::H2AMsg::GameInitSucc);
-        Log::Info("[EntryScene] 已发布 GameInitSucc，示例到此结束");
+        if (platform::engine::Application::GetPlatform() == platform::engine::RuntimePlatform::Android) {
+            Log::Info("[EntryScene] 已发布 GameInitSucc");
+            co_await RunSdkDemo();
+            Log::Info("[EntryScene] SDK 示例到此结束");
+        } else {
+            Log::Info("[EntryScene] 已发布 GameInitSucc，示例到此结束");
+        }
         platform::engine::Application::Quit();
     }
 };

@@ -67,6 +67,7 @@ TEST(PlayerSettingsTest, DefaultsArePackagedFoldersBesideTheExecutableAndAPerUse
     EXPECT_FALSE(settings->debugBuild);
     EXPECT_EQ(settings->testNetworkTimeoutSeconds, std::nullopt);
     EXPECT_EQ(settings->hotUpdatePublicKey, std::nullopt);
+    EXPECT_EQ(settings->javaClassPath, std::nullopt);
 }
 
 TEST(PlayerSettingsTest, TheDataFolderFallsBackToHome) {
@@ -92,10 +93,11 @@ TEST(PlayerSettingsTest, TheDataFolderFallsBackToHome) {
 
 TEST(PlayerSettingsTest, EverySettingCanBeGiven) {
     int exitCode = -1;
-    auto settings = Parse({"--resources", "/r", "--assets", "/a", "--data", "/d", "--version-root",
-                           "http://127.0.0.1:9000/zub", "--platform", "iOS", "--debug-build",
-                           "--test-network-timeout", "0.5", "--hotupdate-public-key", std::string(64, 'A')},
-                          exitCode);
+    auto settings = Parse(
+        {"--resources", "/r", "--assets", "/a", "--data", "/d", "--version-root", "http://127.0.0.1:9000/zub",
+         "--platform", "iOS", "--debug-build", "--test-network-timeout", "0.5", "--hotupdate-public-key",
+         std::string(64, 'A'), "--java-class-path", "/j/sdk.jar:/j/more"},
+        exitCode);
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->resourcesFolder, fs::path("/r"));
     EXPECT_EQ(settings->assetsFolder, fs::path("/a"));
@@ -105,6 +107,7 @@ TEST(PlayerSettingsTest, EverySettingCanBeGiven) {
     EXPECT_TRUE(settings->debugBuild);
     EXPECT_EQ(settings->testNetworkTimeoutSeconds, 0.5);
     EXPECT_EQ(settings->hotUpdatePublicKey, std::string(64, 'A'));
+    EXPECT_EQ(settings->javaClassPath, "/j/sdk.jar:/j/more");
 }
 
 TEST(PlayerSettingsTest, HelpAndUsageErrorsGiveNoSettings) {
@@ -146,7 +149,8 @@ TEST(PlayerSettingsTest, ApplyMakesTheSettingsCurrentAndCreatesTheDataFolder) {
                             .platform = RuntimePlatform::WebGLPlayer,
                             .debugBuild = true,
                             .testNetworkTimeoutSeconds = 1.5,
-                            .hotUpdatePublicKey = std::string(64, 'b')};
+                            .hotUpdatePublicKey = std::string(64, 'b'),
+                            .javaClassPath = std::nullopt};
     settings.Apply();
 
     const auto& engine = EngineSettings::Current();

@@ -299,9 +299,12 @@ protected:
                 "--hotupdate-public-key",
                 platform::hotupdate::ToHex(Key().publicKey)};
     }
-    // Runs the player until it quits by itself; its lines, or none when it did not quit with 0.
-    std::vector<std::string> Boot() const {
-        ChildProcess player(PlayerArguments());
+    // Runs the player, with `extra` arguments, until it quits by itself; its lines, or none when it did not
+    // quit with 0.
+    std::vector<std::string> Boot(const std::vector<std::string>& extra = {}) const {
+        auto arguments = PlayerArguments();
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ChildProcess player(std::move(arguments));
         std::vector<std::string> lines;
         auto end = std::chrono::steady_clock::now() + 60s;
         while (auto line = player.ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -400,6 +403,54 @@ TEST_F(PlayerBootTest, AServerThatComesBackAfterTheDialogLetsTheBootFinish) {
     ASSERT_TRUE(WIFEXITED(*status)) << *status;
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_TRUE(player.Screen().find("[EntryScene] CatalogLoaded_Catalog_Main = 1") != std::string::npos);
+}
+
+// The Android platform with the sample stand-in of the channel SDK's Java side on the class path: after the
+// hand-over the sample asks the SDK manager for the SDK, calls the Java plugin method Device.initApp, whose
+// answer comes from a Java thread through the event relay to the main thread. The player makes its VM
+// without the options of JAVA_TOOL_OPTIONS (this one would stop a VM that took it).
+TEST_F(PlayerBootTest, OnAndroidTheSdkBridgeCallsJavaAndTheAnswerReachesTheMainThread) {
+    setenv("JAVA_TOOL_OPTIONS", "-XX:+NoSuchVmOption", 1);
+    // A sanitized player leaves the VM its own segmentation faults, and the VM's allocations stay until exit
+    // (as in the Java tests).
+    setenv("ASAN_OPTIONS", "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0", 1);
+    auto lines = Boot({"--platform", "Android", "--java-class-path", SAMPLE_CHANNEL_SDK_JAR});
+    unsetenv("ASAN_OPTIONS");
+    unsetenv("JAVA_TOOL_OPTIONS");
+
+    const std::string answer = R"(initApp done: {"appName":"demo"})";
+    EXPECT_TRUE(InOrder(
+        lines,
+        {"[EntryScene] 已发布 GameInitSucc",
+         "[AotSdkMgr] Start, platform=Android, assemblyName=BrulSDK.Aot.Android, "
+         "className=Brul.SDKFramework.Aot.Android.AotAndroidSdk",
+         "[AotSdkMgr] Created Brul.SDKFramework.Aot.Android.AotAndroidSdk success",
+         "[EntryScene] 渠道号: channel-1, 隐私协议状态: 1", "[EntryScene] 包名: com.brulgame.demo",
+         "[EntryScene] 调用 Java 插件方法 Device.initApp(1001)",
+         "Android发给Unity的消息处理回调: hashCode=1001 message=" + answer,
+         "[EntryScene] 事件 1001 来自 Java 线程，转交主线程",
+         "[EntryScene] 主线程收到 Java 回调: " + answer + " (主线程)", "[EntryScene] SDK 示例到此结束"}))
+        << ::testing::PrintToString(lines);
+}
+
+// Without a Java class path the Android SDK cannot be made and the manager falls back; the sample then copies
+// a text through the engine's clipboard, which the player on a terminal writes as the terminal's clipboard
+// sequence (OSC 52).
+TEST_F(PlayerBootTest, WithoutJavaTheSdkFallsBackAndOnATerminalTheClipboardReachesTheTerminal) {
+    auto arguments = PlayerArguments();
+    arguments.insert(arguments.end(), {"--platform", "Android"});
+    TerminalProcess player(std::move(arguments));
+
+    EXPECT_TRUE(player.ReadUntil(
+        "[AotSdkMgr] Created Brul.SDKFramework.Aot.Android.AotAndroidSdk failed, using fallback AotBaseSdk",
+        1, 60s))
+        << player.Screen();
+    EXPECT_TRUE(player.ReadUntil("\x1b]52;c;QnJ1bFNESyBkZW1v\a", 1)) << player.Screen();
+    auto status = player.Wait(10s);
+    ASSERT_TRUE(status) << player.Screen();
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_NE(player.Screen().find("no Java VM is running"), std::string::npos) << player.Screen();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Clipboard.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
@@ -188,6 +189,26 @@ TEST_F(TerminalFrontEndTest, TheEndOfInputIsReportedOnceOnTheMainThread) {
     EXPECT_EQ(presses, std::vector<std::string>{"确定"});
     Engine::AdvanceSeconds(0.5);
     EXPECT_EQ(endsOfInput, 1);
+}
+
+TEST_F(TerminalFrontEndTest, ClipboardTextIsWrittenAsTheTerminalsClipboardSequence) {
+    struct Case {
+        const char* text;
+        const char* base64;
+    };
+    // Every remainder of the length by three, and UTF-8.
+    const Case cases[] = {{"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"中文", "5Lit5paH"}};
+    for (const auto& c : cases) {
+        output.str("");
+        Clipboard::SetText(c.text);
+        EXPECT_EQ(output.str(), std::string("\x1b]52;c;") + c.base64 + "\a") << c.text;
+        EXPECT_EQ(Clipboard::GetText(), c.text);
+    }
+    frontEnd.reset();
+    output.str("");
+    Clipboard::SetText("after");
+    EXPECT_EQ(output.str(), "");
+    EXPECT_EQ(Clipboard::GetText(), "after");
 }
 
 }  // namespace

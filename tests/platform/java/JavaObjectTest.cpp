@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "java/JavaError.h"
@@ -38,10 +39,14 @@ TEST_F(JavaObjectTest, CallsStaticAndInstanceMethodsByName) {
               "SDK.getPrivacyAgreeStatus");
 }
 
-TEST_F(JavaObjectTest, NullResultsGiveEmptyHandles) {
+TEST_F(JavaObjectTest, NullResultsGiveEmptyHandlesAndAbsentTexts) {
     JavaObject bridge = Bridge().CallStatic<JavaObject>("getInstance", {});
     EXPECT_FALSE(bridge.Call<JavaObject>("getPlugin", {std::string("Func")}));
     EXPECT_FALSE(bridge.Call<JavaObject>("getPlugin", {std::any()}));
+    JavaObject sdk = bridge.Call<JavaObject>("getPlugin", {std::string("SDK")});
+    EXPECT_EQ(sdk.Call<std::optional<std::string>>("getNothing", {}), std::nullopt);
+    EXPECT_EQ(sdk.Call<std::string>("getNothing", {}), "");
+    EXPECT_EQ(sdk.Call<std::optional<std::string>>("getName", {}), "SDK");
 }
 
 TEST_F(JavaObjectTest, FailuresRaiseJavaError) {

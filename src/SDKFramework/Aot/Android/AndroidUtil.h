@@ -12,7 +12,8 @@ class AndroidUtil {
 public:
     static void CallAndroidMethod(const platform::java::JavaObject& javaObject, const std::string& method,
                                   const platform::java::JavaArguments& args);
-    // ReturnType: int, bool, std::string or platform::java::JavaObject.
+    // ReturnType: int, bool, std::optional<std::string> (none for a Java
+    // null), std::string ("" for null) or platform::java::JavaObject.
     template <class ReturnType>
     static ReturnType CallAndroidMethod(const platform::java::JavaObject& javaObject,
                                         const std::string& method,

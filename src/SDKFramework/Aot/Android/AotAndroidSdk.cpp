@@ -31,17 +31,16 @@ std::any AotAndroidSdk::CallMethodWithResult(const std::string& methodName,
     if (resultType == typeid(std::string))
         return AndroidUtil::CallAndroidMethod<std::string>(curSdkPluginObj, methodName, args);
     if (resultType == typeid(std::optional<std::string>))
-        return std::optional<std::string>(
-            AndroidUtil::CallAndroidMethod<std::string>(curSdkPluginObj, methodName, args));
+        return AndroidUtil::CallAndroidMethod<std::optional<std::string>>(curSdkPluginObj, methodName, args);
     if (resultType == typeid(JavaObject))
         return AndroidUtil::CallAndroidMethod<JavaObject>(curSdkPluginObj, methodName, args);
     throw platform::java::JavaError("no Java conversion for the result type of " + methodName);
 }
 
-std::string AotAndroidSdk::GetChannelId() {
+std::optional<std::string> AotAndroidSdk::GetChannelId() {
     if (!curDevicePluginObj)
         return "";
-    return AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getChannelId", {});
+    return AndroidUtil::CallAndroidMethod<std::optional<std::string>>(curDevicePluginObj, "getChannelId", {});
 }
 
 void AotAndroidSdk::InitAndroidPlugin(const std::string& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "SDKFramework/Aot/Core/AotBaseSdk.h"
@@ -16,7 +17,7 @@ public:
     using AotBaseSdk::CallMethod;
 
     void CallMethod(const std::string& methodName, const platform::reflection::Arguments& args) override;
-    std::string GetChannelId() override;
+    std::optional<std::string> GetChannelId() override;
     // Opens the second handle again and takes the plugin named `key` through
     // it; on a failure to open, the previous plugin stays.
     void InitAndroidPlugin(const std::string& key) override;

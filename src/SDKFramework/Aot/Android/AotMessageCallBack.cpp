@@ -20,8 +20,8 @@ std::any AotMessageCallBack::Invoke(const std::string& method, const std::vector
     if (method != "callCScriptFunc")
         return {};
     auto [hashCode, message] = MessageCallBack::MessageOf(args);
-    platform::engine::Log::Info("AotMessageCallBack的消息处理回调: hashCode=" + std::to_string(hashCode) +
-                                " message=" + message);
+    platform::engine::Log::Info(
+        MessageCallBack::LogLineOf("AotMessageCallBack的消息处理回调: hashCode=", hashCode, message));
     return {};
 }
 

@@ -11,6 +11,18 @@ namespace Brul::SDKFramework::Platforms::Android {
 using Aot::Android::AndroidUtil;
 using Aot::Android::AotUnityBridgeMgr;
 
+namespace {
+
+// The text a plugin's method answers, as Java gives it; "" without the plugin.
+std::optional<std::string> TextFrom(const platform::java::JavaObject& plugin, const std::string& method,
+                                    const platform::java::JavaArguments& args) {
+    if (!plugin)
+        return "";
+    return AndroidUtil::CallAndroidMethod<std::optional<std::string>>(plugin, method, args);
+}
+
+}  // namespace
+
 void FuncPlugin::OnInit() {
     curDevicePluginObj = AotUnityBridgeMgr::Instance()->GetPluginObj("Device");
     curFuncPluginObj = AotUnityBridgeMgr::Instance()->GetPluginObj("Func");
@@ -21,22 +33,16 @@ void FuncPlugin::InitApp(int hashCode, const std::string& jsonStr) {
         AndroidUtil::CallAndroidMethod(curDevicePluginObj, "initApp", {hashCode, jsonStr});
 }
 
-std::string FuncPlugin::GetPackageID() {
-    return curDevicePluginObj
-               ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getPackageID", {})
-               : "";
+std::optional<std::string> FuncPlugin::GetPackageID() {
+    return TextFrom(curDevicePluginObj, "getPackageID", {});
 }
 
-std::string FuncPlugin::GetChannelId() {
-    return curDevicePluginObj
-               ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getChannelId", {})
-               : "";
+std::optional<std::string> FuncPlugin::GetChannelId() {
+    return TextFrom(curDevicePluginObj, "getChannelId", {});
 }
 
-std::string FuncPlugin::GetDeviceId() {
-    return curDevicePluginObj
-               ? AndroidUtil::CallAndroidMethod<std::string>(curDevicePluginObj, "getDeviceId", {})
-               : "";
+std::optional<std::string> FuncPlugin::GetDeviceId() {
+    return TextFrom(curDevicePluginObj, "getDeviceId", {});
 }
 
 int FuncPlugin::GetNotchHeight(platform::engine::Vector2) {
@@ -45,10 +51,8 @@ int FuncPlugin::GetNotchHeight(platform::engine::Vector2) {
     return static_cast<int>(std::floor(outside)) / 2;
 }
 
-std::string FuncPlugin::GetXmlData(const std::string& key) {
-    return curFuncPluginObj
-               ? AndroidUtil::CallAndroidMethod<std::string>(curFuncPluginObj, "getXmlData", {key})
-               : "";
+std::optional<std::string> FuncPlugin::GetXmlData(const std::string& key) {
+    return TextFrom(curFuncPluginObj, "getXmlData", {key});
 }
 
 void FuncPlugin::CopyTextToClipboard(const std::string& str) {

@@ -12,20 +12,21 @@ namespace Brul::SDKFramework::Platforms::Android {
 // "Func" taken through the bridge's second handle (Aot::Android::
 // AotUnityBridgeMgr). Made by the hot-update code after InitAndroidPlugin;
 // made earlier it has no plugins until OnInit runs again. An absent plugin
-// gives the defaults; the Java side's errors reach the caller. Main thread.
+// gives the defaults; a Java null text stays absent; the Java side's errors
+// reach the caller. Main thread.
 class FuncPlugin : public BaseFuncPlugin {
 public:
     // Takes both plugins again, replacing those held.
     void OnInit() override;
     void InitApp(int hashCode, const std::string& jsonStr) override;
-    std::string GetPackageID() override;
-    std::string GetChannelId() override;
-    std::string GetDeviceId() override;
+    std::optional<std::string> GetPackageID() override;
+    std::optional<std::string> GetChannelId() override;
+    std::optional<std::string> GetDeviceId() override;
     // Half the screen height left outside the safe area, in whole pixels;
     // `size` is not read.
     int GetNotchHeight(platform::engine::Vector2 size) override;
     // Asks the Java side for every key, "Publisher" included.
-    std::string GetXmlData(const std::string& key) override;
+    std::optional<std::string> GetXmlData(const std::string& key) override;
     void CopyTextToClipboard(const std::string& str) override;
     // Drops the plugin handles; the Java side gets no call.
     void Release() override;

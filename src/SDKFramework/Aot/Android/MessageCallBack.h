@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,8 @@ namespace Brul::SDKFramework::Aot::Android {
 // The relaying message callback of the bridge's second handle, a proxy for
 // "com.brulgame.unitysdk.IMessageCallback": callCScriptFunc(hashCode,
 // message) writes a line and sends the event hashCode with the message (a
-// std::string) through SDKLocalEventMgr, on the Java side's thread; errors of
+// std::optional<std::string>, none for a Java null) through SDKLocalEventMgr,
+// on the Java side's thread; errors of
 // the relay go back to the Java caller. The other operations do nothing.
 class MessageCallBack : public platform::java::JavaProxy {
 public:
@@ -19,8 +21,11 @@ public:
 
     MessageCallBack();
 
-    // The (hashCode, message) of a callCScriptFunc call; a null message is "".
-    static std::pair<int, std::string> MessageOf(const std::vector<std::any>& args);
+    // The (hashCode, message) of a callCScriptFunc call; none for a null message.
+    static std::pair<int, std::optional<std::string>> MessageOf(const std::vector<std::any>& args);
+    // The callback's log line: `prefix`, the hashCode, " message=" and the
+    // message (nothing for none).
+    static std::string LogLineOf(const char* prefix, int hashCode, const std::optional<std::string>& message);
 
     std::any Invoke(const std::string& method, const std::vector<std::any>& args) override;
 };

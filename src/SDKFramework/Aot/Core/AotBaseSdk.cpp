@@ -11,7 +11,7 @@ std::any AotBaseSdk::CallMethodWithResult(const std::string&, const platform::re
     return {};
 }
 
-std::string AotBaseSdk::GetChannelId() {
+std::optional<std::string> AotBaseSdk::GetChannelId() {
     return "";
 }
 

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -37,7 +38,8 @@ public:
         std::any result = CallMethodWithResult(methodName, args, typeid(T));
         return result.has_value() ? std::any_cast<T>(std::move(result)) : T{};
     }
-    virtual std::string GetChannelId();
+    // None when the platform answers with none.
+    virtual std::optional<std::string> GetChannelId();
     virtual void InitAndroidPlugin(const std::string& key);
     virtual int GetPrivacyAgreeStatus();
 

@@ -1,28 +1,30 @@
 #include "SDKFramework/Aot/Core/BaseFuncPlugin.h"
 
+#include "engine/Clipboard.h"
+
 namespace Brul::SDKFramework {
 
 void BaseFuncPlugin::OnInit() {}
 
 void BaseFuncPlugin::InitApp(int, const std::string&) {}
 
-std::string BaseFuncPlugin::GetPackageID() {
+std::optional<std::string> BaseFuncPlugin::GetPackageID() {
     return "";
 }
 
-std::string BaseFuncPlugin::GetChannelId() {
+std::optional<std::string> BaseFuncPlugin::GetChannelId() {
     return "";
 }
 
-std::string BaseFuncPlugin::GetNetworktype() {
+std::optional<std::string> BaseFuncPlugin::GetNetworktype() {
     return "";
 }
 
-std::string BaseFuncPlugin::GetAppVer() {
+std::optional<std::string> BaseFuncPlugin::GetAppVer() {
     return "";
 }
 
-std::string BaseFuncPlugin::GetDeviceId() {
+std::optional<std::string> BaseFuncPlugin::GetDeviceId() {
     return "";
 }
 
@@ -30,12 +32,13 @@ int BaseFuncPlugin::GetNotchHeight(platform::engine::Vector2) {
     return 0;
 }
 
-std::string BaseFuncPlugin::GetXmlData(const std::string& key) {
+std::optional<std::string> BaseFuncPlugin::GetXmlData(const std::string& key) {
     return key == "Publisher" ? PublicationNotice : "";
 }
 
-// The engine has no system clipboard on the platforms built here.
-void BaseFuncPlugin::CopyTextToClipboard(const std::string&) {}
+void BaseFuncPlugin::CopyTextToClipboard(const std::string& str) {
+    platform::engine::Clipboard::SetText(str);
+}
 
 void BaseFuncPlugin::Release() {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Vector2.h"
@@ -8,7 +9,8 @@
 namespace Brul::SDKFramework {
 
 // The device and utility services for the hot-update code, with defaults
-// that need no native SDK. Make objects with Create<T>(), which runs the
+// that need no native SDK. Texts are optional where a platform may answer
+// with none (a Java null), which stays absent rather than "". Make objects with Create<T>(), which runs the
 // object's own OnInit as the last step of construction. Main thread.
 class BaseFuncPlugin {
 public:
@@ -28,14 +30,15 @@ public:
 
     virtual void OnInit();
     virtual void InitApp(int hashCode, const std::string& jsonStr);
-    virtual std::string GetPackageID();
-    virtual std::string GetChannelId();
-    virtual std::string GetNetworktype();
-    virtual std::string GetAppVer();
-    virtual std::string GetDeviceId();
+    virtual std::optional<std::string> GetPackageID();
+    virtual std::optional<std::string> GetChannelId();
+    virtual std::optional<std::string> GetNetworktype();
+    virtual std::optional<std::string> GetAppVer();
+    virtual std::optional<std::string> GetDeviceId();
     virtual int GetNotchHeight(platform::engine::Vector2 size);
     // The notice for exactly "Publisher", else "".
-    virtual std::string GetXmlData(const std::string& key);
+    virtual std::optional<std::string> GetXmlData(const std::string& key);
+    // Puts `str` on the engine's clipboard (engine::Clipboard).
     virtual void CopyTextToClipboard(const std::string& str);
     virtual void Release();
     virtual void SaveImage(const std::string& path);

@@ -55,7 +55,7 @@ platform::reflection::Object SDKUtility::Json::ToObject(const platform::reflecti
     }
 }
 
-void SDKUtility::Json::DropNulls(nlohmann::json& json) {
+void SDKUtility::Json::DropNulls(Value& json) {
     if (json.is_object()) {
         for (auto member = json.begin(); member != json.end();) {
             if (member->is_null()) {

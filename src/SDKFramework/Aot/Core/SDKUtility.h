@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -7,9 +8,11 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "SDKFramework/Aot/Core/JsonWriteGuard.h"
 #include "engine/Log.h"
 #include "reflection/Member.h"
 #include "reflection/Type.h"
@@ -18,17 +21,25 @@ namespace Brul::SDKFramework {
 
 // Utilities of the SDK bridge that never let an error escape: a failure is
 // logged and gives the empty result. Main thread for Reflection (its type
-// cache is not locked); Json has no shared state.
+// cache is not locked); Json has no shared state (any thread).
 struct SDKUtility {
     // The error's full text: its kind and message.
     static std::string DescribeError(const std::exception& error);
     // A type's C++ name without namespaces ("Panel" for "Qel::UI::Panel").
     static std::string ShortTypeName(const std::type_info& type);
 
-    // JSON through nlohmann::json: T is written and read through its
-    // to_json/from_json. Output is compact, members as the serializer names
-    // them.
+    // JSON through nlohmann's library: T is written and read through its
+    // to_json/from_json on Json::Value. Output is compact, members in the
+    // order to_json writes them (a type writes them in declaration order).
+    // An object that leads back to itself, or nests deeper than
+    // JsonWriteGuard::MaxDepth, cannot be written.
     struct Json {
+        // An order-keeping JSON value whose conversions are guarded against
+        // cycles and depth.
+        using Value =
+            nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                 std::uint64_t, double, std::allocator, GuardedJsonSerializer>;
+
         template <class T>
         static std::string Serialize(const T& obj) {
             return ToJson(obj, false);
@@ -38,7 +49,7 @@ struct SDKUtility {
         template <class T>
         static std::string ToJson(const T& obj, bool ignoreNulls) {
             try {
-                nlohmann::json json = obj;
+                Value json = obj;
                 if (ignoreNulls)
                     DropNulls(json);
                 return json.dump();
@@ -54,7 +65,7 @@ struct SDKUtility {
             if (json.empty())
                 return T{};
             try {
-                return nlohmann::json::parse(json).get<T>();
+                return Value::parse(json).get<T>();
             } catch (const std::exception& error) {
                 platform::engine::Log::Error("[SDKUtility.Json] ToObject<" + ShortTypeName(typeid(T)) +
                                              "> failed: " + DescribeError(error));
@@ -75,13 +86,11 @@ struct SDKUtility {
         // from_json.
         template <class T>
         static std::function<std::shared_ptr<T>(std::string_view)> JsonReaderOf() {
-            return [](std::string_view text) {
-                return std::make_shared<T>(nlohmann::json::parse(text).get<T>());
-            };
+            return [](std::string_view text) { return std::make_shared<T>(Value::parse(text).get<T>()); };
         }
 
     private:
-        static void DropNulls(nlohmann::json& json);
+        static void DropNulls(Value& json);
     };
 
     // Types by module name and full class name through the reflection

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <string>
 
 #include "SDKFramework/Aot/Android/AndroidTypes.h"
@@ -54,8 +55,9 @@ protected:
         return calls;
     }
     // Sends from a Java thread; the text of what the callback threw, or "".
-    static std::string SendFromJava(int hashCode, const std::string& message) {
-        return Bridge().CallStatic<std::string>("sendFromThread", {hashCode, message});
+    // An empty `message` sends null.
+    static std::string SendFromJava(int hashCode, std::any message) {
+        return Bridge().CallStatic<std::string>("sendFromThread", {hashCode, std::move(message)});
     }
 
     platform::engine::EngineTestScope scope;

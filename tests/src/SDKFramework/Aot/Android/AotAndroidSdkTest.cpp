@@ -26,7 +26,7 @@ struct Forwarder : ISDKEventForwarder {
         std::lock_guard lock(mutex);
         if (fail)
             throw std::runtime_error("forwarder failed");
-        events.emplace_back(id, std::any_cast<std::string>(arg));
+        events.emplace_back(id, std::any_cast<std::optional<std::string>>(arg));
         threads.push_back(std::this_thread::get_id());
     }
     void Send(int, const std::any&, const std::any&) override {}
@@ -38,7 +38,7 @@ struct Forwarder : ISDKEventForwarder {
               const std::any&) override {}
 
     std::mutex mutex;
-    std::vector<std::pair<int, std::string>> events;
+    std::vector<std::pair<int, std::optional<std::string>>> events;
     std::vector<std::thread::id> threads;
     bool fail = false;
 };
@@ -75,6 +75,9 @@ TEST_F(AotAndroidSdkTest, InitAndroidPluginOpensTheSecondHandleAndServesTheChann
     EXPECT_EQ(TakeCalls(), "getInstance;setMessageCallback;getPlugin(SDK)");
     EXPECT_EQ(manager->GetPrivacyAgreeStatus(), 1);
     EXPECT_EQ(manager->CallMethod<std::string>("getName", {}), "SDK");
+    // A Java null text is absent, not "".
+    EXPECT_EQ(manager->CallMethod<std::optional<std::string>>("getNothing", {}), std::nullopt);
+    EXPECT_EQ(manager->CallMethod<std::string>("getNothing", {}), "");
     manager->CallMethod("login", {std::string("a"), 2});
     EXPECT_EQ(TakeCalls(), "SDK.getPrivacyAgreeStatus;SDK.login(a,2)");
     EXPECT_THROW(manager->CallMethod("fail", {}), platform::java::JavaError);
@@ -96,20 +99,24 @@ TEST_F(AotAndroidSdkTest, MessagesFromAJavaThreadReachTheForwarder) {
     auto forwarder = std::make_shared<Forwarder>();
     SDKLocalEventMgr::SetForwarder(forwarder);
 
-    EXPECT_EQ(SendFromJava(-5, "x"), "");
-    EXPECT_EQ(forwarder->events, (std::vector<std::pair<int, std::string>>{{-5, "x"}}));
-    ASSERT_EQ(forwarder->threads.size(), 1u);
-    EXPECT_NE(forwarder->threads[0], std::this_thread::get_id());
+    EXPECT_EQ(SendFromJava(-5, std::string("x")), "");
     EXPECT_EQ(log.Texts(LogLevel::Info).back(), "Android发给Unity的消息处理回调: hashCode=-5 message=x");
+    // A null message stays absent.
+    EXPECT_EQ(SendFromJava(6, {}), "");
+    EXPECT_EQ(log.Texts(LogLevel::Info).back(), "Android发给Unity的消息处理回调: hashCode=6 message=");
+    EXPECT_EQ(forwarder->events,
+              (std::vector<std::pair<int, std::optional<std::string>>>{{-5, "x"}, {6, std::nullopt}}));
+    ASSERT_EQ(forwarder->threads.size(), 2u);
+    EXPECT_NE(forwarder->threads[0], std::this_thread::get_id());
 
     // The forwarder's error goes back to the Java side's call.
     forwarder->fail = true;
-    EXPECT_EQ(SendFromJava(1, "y"), "forwarder failed");
+    EXPECT_EQ(SendFromJava(1, std::string("y")), "forwarder failed");
 
     // Without a forwarder the message is logged and dropped.
     SDKLocalEventMgr::Clear();
     log.Clear();
-    EXPECT_EQ(SendFromJava(2, "z"), "");
+    EXPECT_EQ(SendFromJava(2, std::string("z")), "");
     EXPECT_EQ(log.Texts(), std::vector<std::string>{"Android发给Unity的消息处理回调: hashCode=2 message=z"});
 }
 
@@ -118,7 +125,7 @@ TEST_F(AotAndroidSdkTest, TheFirstHandlesCallbackOnlyLogs) {
     auto forwarder = std::make_shared<Forwarder>();
     SDKLocalEventMgr::SetForwarder(forwarder);
     log.Clear();
-    EXPECT_EQ(SendFromJava(3, "y"), "");
+    EXPECT_EQ(SendFromJava(3, std::string("y")), "");
     EXPECT_TRUE(forwarder->events.empty());
     EXPECT_EQ(log.Texts(),
               std::vector<std::string>{"AotMessageCallBack的消息处理回调: hashCode=3 message=y"});

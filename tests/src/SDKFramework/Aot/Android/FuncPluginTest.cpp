@@ -1,6 +1,7 @@
 #include "SDKFramework/Aot/Android/FuncPlugin.h"
 
 #include "AndroidFixture.h"
+#include "engine/Clipboard.h"
 #include "engine/EngineSettings.h"
 
 namespace Brul::SDKFramework::Platforms::Android {
@@ -37,11 +38,12 @@ TEST_F(FuncPluginTest, BeforeTheSecondHandleEveryJavaOperationGivesItsDefault) {
     EXPECT_EQ(plugin->GetPackageID(), "com.brulgame.demo");
     EXPECT_EQ(plugin->GetDeviceId(), "device-9");
     EXPECT_EQ(plugin->GetXmlData("Publisher"), "xml:Publisher");
+    EXPECT_EQ(plugin->GetXmlData(""), std::nullopt);
     plugin->InitApp(7, "{\"a\":1}");
     plugin->CopyTextToClipboard("copied");
     plugin->SaveImage("shot.png");
     EXPECT_EQ(TakeCalls(),
-              "getChannelId;getPackageID;getDeviceId;getXmlData(Publisher);initApp(7,{\"a\":1});"
+              "getChannelId;getPackageID;getDeviceId;getXmlData(Publisher);getXmlData();initApp(7,{\"a\":1});"
               "copyTextToClipboard(copied);saveImage(shot.png)");
 
     plugin->Release();
@@ -58,6 +60,8 @@ TEST_F(FuncPluginTest, DeviceWithoutFuncServesOnlyTheDeviceOperations) {
     plugin->CopyTextToClipboard("text");
     plugin->SaveImage("a.png");
     EXPECT_EQ(TakeCalls(), "getDeviceId");
+    // Without the Java plugin the engine's clipboard is not used either.
+    EXPECT_EQ(platform::engine::Clipboard::GetText(), "");
 }
 
 TEST_F(FuncPluginTest, NotchHeightIsHalfTheRoundedDownHeightOutsideTheSafeArea) {

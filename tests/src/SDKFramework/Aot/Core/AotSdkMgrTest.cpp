@@ -34,7 +34,7 @@ public:
     void CallMethod(const std::string& methodName, const platform::reflection::Arguments& args) override {
         calls.push_back(methodName + "/" + std::to_string(args.size()));
     }
-    std::string GetChannelId() override { return "channel-7"; }
+    std::optional<std::string> GetChannelId() override { return "channel-7"; }
     void InitAndroidPlugin(const std::string& key) override { calls.push_back("init " + key); }
     int GetPrivacyAgreeStatus() override { return 2; }
 

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "engine/Clipboard.h"
+#include "support/EngineTestScope.h"
+
 namespace Brul::SDKFramework {
 
 namespace {
@@ -29,6 +32,15 @@ TEST(BaseFuncPluginTest, DefaultsNeedNoNativeSdk) {
     EXPECT_EQ(plugin->GetNetworktype(), "");
     EXPECT_EQ(plugin->GetAppVer(), "");
     EXPECT_EQ(plugin->GetNotchHeight({100, 200}), 0);
+}
+
+TEST(BaseFuncPluginTest, CopiedTextGoesToTheEngineClipboard) {
+    platform::engine::EngineTestScope scope;
+    std::vector<std::string> host;
+    platform::engine::Clipboard::SetHostBackEnd([&](const std::string& text) { host.push_back(text); });
+    BaseFuncPlugin::Create()->CopyTextToClipboard("邀请码 A1");
+    EXPECT_EQ(platform::engine::Clipboard::GetText(), "邀请码 A1");
+    EXPECT_EQ(host, std::vector<std::string>{"邀请码 A1"});
 }
 
 }  // namespace

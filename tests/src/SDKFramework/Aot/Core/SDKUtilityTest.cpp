@@ -12,26 +12,40 @@
 
 namespace Tests {
 
+using JsonValue = Brul::SDKFramework::SDKUtility::Json::Value;
+
+// Members declared out of alphabetical order.
 struct Record {
     std::string name;
     std::optional<std::string> note;
     int count = 0;
 };
 
-void to_json(nlohmann::json& json, const Record& record) {
+void to_json(JsonValue& json, const Record& record) {
     json = {{"name", record.name}, {"note", nullptr}, {"count", record.count}};
     if (record.note)
         json["note"] = *record.note;
 }
-void from_json(const nlohmann::json& json, Record& record) {
+void from_json(const JsonValue& json, Record& record) {
     json.at("name").get_to(record.name);
     json.at("count").get_to(record.count);
 }
 
 // Not valid UTF-8: the writer rejects it.
 struct Unwritable {};
-void to_json(nlohmann::json& json, const Unwritable&) {
+void to_json(JsonValue& json, const Unwritable&) {
     json = {{"text", std::string("\xff\xfe")}};
+}
+
+// A chain of objects, written with the one it leads to.
+struct Node {
+    int value = 0;
+    std::shared_ptr<Node> next;
+};
+void to_json(JsonValue& json, const Node& node) {
+    json = {{"value", node.value}, {"next", nullptr}};
+    if (node.next)
+        json["next"] = *node.next;
 }
 
 struct Service {
@@ -65,9 +79,52 @@ using platform::reflection::Registry;
 TEST(SDKUtilityJsonTest, WritesCompactJsonWithOrWithoutNulls) {
     Tests::Record record{"a", std::nullopt, 2};
     EXPECT_EQ(SDKUtility::Json::ToJson(nullptr, false), "null");
-    EXPECT_EQ(SDKUtility::Json::ToJson(record, true), R"({"count":2,"name":"a"})");
-    EXPECT_EQ(SDKUtility::Json::ToJson(record, false), R"({"count":2,"name":"a","note":null})");
-    EXPECT_EQ(SDKUtility::Json::Serialize(record), R"({"count":2,"name":"a","note":null})");
+    EXPECT_EQ(SDKUtility::Json::ToJson(record, true), R"({"name":"a","count":2})");
+    EXPECT_EQ(SDKUtility::Json::ToJson(record, false), R"({"name":"a","note":null,"count":2})");
+    EXPECT_EQ(SDKUtility::Json::Serialize(record), R"({"name":"a","note":null,"count":2})");
+}
+
+// A chain of `length` nodes; the last leads back to the first when `closed`.
+std::shared_ptr<Tests::Node> Chain(int length, bool closed) {
+    auto first = std::make_shared<Tests::Node>();
+    auto last = first;
+    for (int i = 1; i < length; ++i) {
+        last->next = std::make_shared<Tests::Node>();
+        last = last->next;
+        last->value = i;
+    }
+    if (closed)
+        last->next = first;
+    return first;
+}
+
+TEST(SDKUtilityJsonTest, SelfReferringAndTooDeepObjectsGiveEmptyTextAndTheErrorLine) {
+    struct Case {
+        const char* name;
+        int length;
+        bool closed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"itself", 1, true, "[SDKUtility.Json] ToJson failed: std::invalid_argument: the object refers back"},
+        {"a ring of three", 3, true, "[SDKUtility.Json] ToJson failed: std::invalid_argument: "},
+        {"a chain too deep", 1000, false, "[SDKUtility.Json] ToJson failed: std::length_error: "},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto chain = Chain(c.length, c.closed);
+        EXPECT_EQ(SDKUtility::Json::ToJson(*chain, true), "") << c.name;
+        auto errors = log.Texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_TRUE(errors[0].starts_with(c.error)) << c.name << ": " << errors[0];
+        // Break the ring so that the nodes are freed.
+        chain->next.reset();
+    }
+    // A chain within the limit, written again after the failures.
+    EXPECT_EQ(SDKUtility::Json::ToJson(*Chain(2, false), false),
+              R"({"value":0,"next":{"value":1,"next":null}})");
+    EXPECT_TRUE(SDKUtility::Json::ToJson(*Chain(200, false), false)
+                    .ends_with(R"({"value":199,"next":null})" + std::string(199, '}')));
 }
 
 TEST(SDKUtilityJsonTest, WriteFailuresGiveEmptyTextAndTheErrorLine) {

@@ -5,14 +5,21 @@ import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 
-// Test stand-in for the channel SDK's bridge object: records the calls made on
-// it and its plugins, and lets a test choose the plugins and send messages.
+// Stand-in for the channel SDK's bridge object, for the demo and the tests:
+// serves the plugins "Device", "Func" and the channel plugin "SDK", records
+// the calls made on it and its plugins, and lets a test choose the plugins
+// and send messages. Device.initApp answers with a message of its hashCode,
+// sent to the callback from a thread of its own before initApp returns.
 public final class UnityBridge {
     private static final List<String> calls = new ArrayList<>();
     private static final Map<String, Object> plugins = new HashMap<>();
     private static final UnityBridge instance = new UnityBridge();
     private static IMessageCallback callback;
     private static boolean failGetInstance;
+
+    static {
+        reset("Device,Func,SDK", false);
+    }
 
     public static synchronized UnityBridge getInstance() {
         calls.add("getInstance");
@@ -64,12 +71,15 @@ public final class UnityBridge {
     }
 
     // Calls the registered callback from a new Java thread and waits for it;
-    // gives the text of what the callback threw, or "".
+    // gives the text of what the callback threw, or "" (also without a
+    // callback).
     public static String sendFromThread(int hashCode, String message) throws InterruptedException {
         IMessageCallback target;
         synchronized (UnityBridge.class) {
             target = callback;
         }
+        if (target == null)
+            return "";
         String[] failure = {""};
         Thread thread = new Thread(() -> {
             try {
@@ -89,13 +99,20 @@ public final class UnityBridge {
         public String getChannelId() { record("getChannelId"); return "channel-1"; }
         public String getPackageID() { record("getPackageID"); return "com.brulgame.demo"; }
         public String getDeviceId() { record("getDeviceId"); return "device-9"; }
-        public void initApp(int hashCode, String json) { record("initApp(" + hashCode + "," + json + ")"); }
+        public void initApp(int hashCode, String json) throws InterruptedException {
+            record("initApp(" + hashCode + "," + json + ")");
+            sendFromThread(hashCode, "initApp done: " + json);
+        }
     }
 
     public static final class FuncPlugin {
         public void copyTextToClipboard(String text) { record("copyTextToClipboard(" + text + ")"); }
         public void saveImage(String path) { record("saveImage(" + path + ")"); }
-        public String getXmlData(String key) { record("getXmlData(" + key + ")"); return "xml:" + key; }
+        // Null for the empty key.
+        public String getXmlData(String key) {
+            record("getXmlData(" + key + ")");
+            return key.isEmpty() ? null : "xml:" + key;
+        }
     }
 
     public static final class SdkPlugin {
@@ -106,6 +123,7 @@ public final class UnityBridge {
         public int getPrivacyAgreeStatus() { record(name + ".getPrivacyAgreeStatus"); return 1; }
         public void login(String account, int mode) { record(name + ".login(" + account + "," + mode + ")"); }
         public String getName() { return name; }
+        public String getNothing() { return null; }
         public void fail() { throw new IllegalArgumentException("plugin failed"); }
     }
 }
