@@ -26,9 +26,17 @@ std::size_t PathStart(std::string_view address) {
     return path == std::string_view::npos ? address.size() : path;
 }
 
+std::string_view TrimSpaces(std::string_view address) {
+    const auto first = address.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return address.substr(first, address.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
 
 bool IsHttpAddress(std::string_view address) {
+    address = TrimSpaces(address);
     return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
 }
 
@@ -43,6 +51,7 @@ std::optional<std::size_t> FindControlCharacter(std::string_view address) {
 }
 
 std::string EncodeForWire(std::string_view address) {
+    address = TrimSpaces(address);
     constexpr char Hex[] = "0123456789ABCDEF";
     const std::size_t pathStart = PathStart(address);
     std::string wire(address.substr(0, pathStart));

@@ -9,7 +9,8 @@ namespace platform::net {
 
 // Addresses as the HTTP client takes them. Pure functions; any thread.
 
-// True for an "http://" or "https://" address (the scheme in any letter case).
+// True for an "http://" or "https://" address (the scheme in any letter case;
+// leading spaces, which a browser drops, ignored).
 // Addresses that downloaded files name must pass this before they are used, so
 // that a server can never make the player read local files.
 bool IsHttpAddress(std::string_view address);
@@ -19,7 +20,8 @@ bool IsHttpAddress(std::string_view address);
 // library would cut it at a NUL or refuse it.
 std::optional<std::size_t> FindControlCharacter(std::string_view address);
 
-// The address as it goes on the wire: after the scheme and authority, the
+// The address as it goes on the wire: without leading and trailing spaces (a
+// browser drops them), and after the scheme and authority the
 // characters that a browser percent-encodes in a path (space, '"', '<', '>',
 // '`', '{', '}' and every byte of a non-ASCII character) become %XX (space as
 // %20); everything else, existing %XX escapes included, stays as it is.

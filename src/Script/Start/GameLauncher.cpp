@@ -15,6 +15,7 @@
 #include "engine/MainThreadContext.h"
 #include "engine/Resources.h"
 #include "engine/SceneFields.h"
+#include "net/HttpAddress.h"
 
 namespace {
 
@@ -97,6 +98,11 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
     InitBugly();
     if (!remotePath)
         co_return;
+    // The server names the content root: it may point at its own kind of address only, never at local files.
+    if (!remotePath->empty() && !platform::net::IsHttpAddress(*remotePath)) {
+        LogError("远程资源根地址不是 http 或 https 地址，无法继续启动流程: " + *remotePath);
+        co_return;
+    }
     ApplyAddressablesRemotePath();
     co_await InitializeAddressables();
 

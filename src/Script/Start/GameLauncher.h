@@ -79,11 +79,12 @@ private:
 
     // The boot sequence. Stage 1 reads the flat-bundle flag (a missing or broken build configuration ends
     // the boot with its error) and awaits the version task of the layout; stage 2 (classic layout only) the
-    // switches; stage 3 initialises the crash-report client, ends the boot when no content root was set,
-    // stores the content paths and initialises the content system; stage 4 loads the shared-dependency
-    // catalog; stage 5 starts the main catalog and the metadata images (an empty main catalog name ends
-    // the boot) and awaits the hot-update assembly; stage 6 hands over. An error raised in a stage ends
-    // the boot with the error logged.
+    // switches; stage 3 initialises the crash-report client, ends the boot when no content root was set or
+    // the one set is not an http(s) address (an empty one is skipped by the path join; a refused one gets
+    // an error line), stores the content paths and initialises the content system; stage 4 loads the
+    // shared-dependency catalog; stage 5 starts the main catalog and the metadata images (an empty main
+    // catalog name ends the boot) and awaits the hot-update assembly; stage 6 hands over. An error raised in
+    // a stage ends the boot with the error logged.
     platform::engine::Task<> InitializeGame();
     // Switches on `reporter` (and `qaPoco`) for a test build or in gray-test mode. Raises the mapper's error
     // for a build configuration that cannot be parsed.
@@ -109,7 +110,7 @@ private:
     static std::string GetRunPlatform();
     // "Develop" for a debug build, else "Release".
     static std::string GetBuildType();
-    // Whether the marker "grayTest" is in the persistent data folder; asked once, then cached.
+    // Whether a regular file "grayTest" is in the persistent data folder; asked once, then cached.
     bool GetIsGrayTest();
     // The build configuration's BaseVersion, or "1.0.0"; cached.
     std::string GetBaseVersion();

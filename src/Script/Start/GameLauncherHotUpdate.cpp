@@ -27,11 +27,6 @@ namespace {
 constexpr const char* EntryObjectName = "Entry";
 constexpr const char* EntryTypeName = "EntryScene";
 
-// An asset with no bytes is no asset: nothing could be registered or loaded from it.
-bool HasAsset(const OperationHandle<TextAsset>& handle) {
-    return handle.Status() == OperationStatus::Succeeded && !handle.Result().bytes.empty();
-}
-
 }  // namespace
 
 void GameLauncher::StartLoadAOTAssemblies() {
@@ -55,7 +50,8 @@ platform::engine::Task<> GameLauncher::LoadAOTAssemblies() {
     for (std::size_t index = 0; index < handles.size(); ++index) {
         co_await handles[index];
         const auto& handle = handles[index];
-        if (!HasAsset(handle)) {
+        // A load that succeeds always yields its asset, zero bytes long or not.
+        if (handle.Status() != OperationStatus::Succeeded) {
             LogError("加载资源失败，" + (*metadataDllList)[index]);
             continue;
         }
@@ -88,12 +84,10 @@ platform::engine::Task<> GameLauncher::LoadDll(std::string dllAddress) {
     Log("加载热更DLL: " + dllAddress);
     OperationHandle<TextAsset> dllLoadHandle = ContentSystem::LoadTextAssetAsync(dllAddress);
     co_await dllLoadHandle;
+    // A load that succeeds always yields its asset, so the asset is never missing here; zero bytes are an
+    // asset too, which the assembly load then refuses.
     if (dllLoadHandle.Status() != OperationStatus::Succeeded) {
         LogError(fmt::format("加载热更DLL失败: {0}", dllLoadHandle.Error().value_or("")));
-        co_return;
-    }
-    if (!HasAsset(dllLoadHandle)) {
-        LogError("热更DLL资源为空");
         co_return;
     }
     const auto& bytes = dllLoadHandle.Result().bytes;

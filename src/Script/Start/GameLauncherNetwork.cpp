@@ -58,8 +58,9 @@ bool GameLauncher::GetIsGrayTest() {
     if (_isGrayTest)
         return *_isGrayTest;
     std::error_code unreadable;
-    _isGrayTest =
-        std::filesystem::exists(Application::GetPersistentDataFolder() / GrayTestFileName, unreadable);
+    // A folder of that name is no marker.
+    _isGrayTest = std::filesystem::is_regular_file(Application::GetPersistentDataFolder() / GrayTestFileName,
+                                                   unreadable);
     if (*_isGrayTest)
         Log("检测到 grayTest 文件，开启灰度测试");
     return *_isGrayTest;

@@ -33,13 +33,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, IsHttpAddressTest,
                                            SchemeCase{"Empty", "", false},
                                            SchemeCase{"Ftp", "ftp://cdn.test", false},
                                            SchemeCase{"NoSlashes", "http:cdn.test", false},
-                                           SchemeCase{"LeadingSpace", " http://cdn.test", false}),
+                                           SchemeCase{"LeadingSpaces", "  http://cdn.test", true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(EncodeForWireTest, LeavesTheAuthorityAlone) {
     EXPECT_EQ(EncodeForWire("http://user name@host/a b"), "http://user name@host/a%20b");
     EXPECT_EQ(EncodeForWire("http://host?q=a b"), "http://host?q=a%20b");
     EXPECT_EQ(EncodeForWire("file:///tmp/a b"), "file:///tmp/a%20b");
+}
+
+TEST(EncodeForWireTest, DropsSpacesAroundTheAddress) {
+    EXPECT_EQ(EncodeForWire("  http://host/a b  "), "http://host/a%20b");
+    EXPECT_EQ(EncodeForWire("   "), "");
 }
 
 }  // namespace

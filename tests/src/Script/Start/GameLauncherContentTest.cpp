@@ -325,6 +325,45 @@ TEST_F(GameLauncherContentTest, AnEmptyContentRootIsSkipped) {
     EXPECT_TRUE(IsDurable("CDNRootPath", ""));
 }
 
+struct RefusedRootCase {
+    std::string name;
+    bool flat;
+    std::string root;
+};
+
+void PrintTo(const RefusedRootCase& root, std::ostream* out) {
+    *out << root.name;
+}
+
+class GameLauncherRefusedRootTest : public GameLauncherContentTest,
+                                    public ::testing::WithParamInterface<RefusedRootCase> {};
+
+// The server names the content root, so it may name an http(s) address only: a local one ends the boot as a
+// missing root does, with one error line, before any content path is stored or any local file read.
+TEST_P(GameLauncherRefusedRootTest, AContentRootThatIsNoWebAddressEndsTheBoot) {
+    auto version = VersionData();
+    version["remotePath"] = GetParam().root;
+    WriteVersionFiles(GetParam().flat, version);
+    const std::string refused =
+        "E [GameLauncher] 远程资源根地址不是 http 或 https 地址，无法继续启动流程: " + GetParam().root;
+    LoadFirstScene();
+    ASSERT_TRUE(RunUntilLine(refused)) << ::testing::PrintToString(Lines());
+    Engine::AdvanceSeconds(1);
+
+    EXPECT_THAT(LinesFrom("I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化"),
+                ElementsAre("I [GameLauncher] Bugly 已被远程配置关闭，跳过初始化", refused));
+    EXPECT_FALSE(LocalStorage::HasKey("AddressablesBasePath"));
+    EXPECT_EQ(QelConfig::RemoteConfig::Path, "xxx");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, GameLauncherRefusedRootTest,
+                         ::testing::Values(RefusedRootCase{"FileAddress", false, "file:///etc"},
+                                           RefusedRootCase{"FileAddressFlat", true, "file:///etc"},
+                                           RefusedRootCase{"AbsolutePath", false, "/etc"},
+                                           RefusedRootCase{"RelativePath", true, "data"},
+                                           RefusedRootCase{"OtherScheme", false, "ftp://127.0.0.1/content"}),
+                         [](const auto& info) { return info.param.name; });
+
 // A content root that the path join refuses ends the boot with the error; no path is stored.
 TEST_F(GameLauncherContentTest, AContentRootThatCannotBeJoinedEndsTheBoot) {
     auto version = VersionData();

@@ -161,10 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return std::optional<Bytes>(Bytes(16u << 20, 0)); },
                      {"E [GameLauncher] 加载热更DLL失败: cannot load \"HotUpdate.dll\" from bundle "},
                      false},
-        HandOverCase{"Empty",
-                     [] { return std::optional<Bytes>(Bytes{}); },
-                     {"E [GameLauncher] 热更DLL资源为空"},
-                     false},
+        HandOverCase{
+            "ZeroBytes", [] { return std::optional<Bytes>(Bytes{}); }, {Read + "0 字节", Failed}, false},
         HandOverCase{"NotASharedObject",
                      [] { return std::optional<Bytes>(Signed(ToBytes("MZ not code"))); },
                      {Read, Failed + "NotSharedObject): the image is not an ELF file"},
@@ -249,19 +247,32 @@ TEST_F(GameLauncherHotUpdateTest, OfTwoMetadataAssetsWithOneNameTheFirstIsKept) 
     EXPECT_THAT(RegisteredNames(), ElementsAre("mscorlib.dll", "System.dll"));
 }
 
-// An asset without bytes counts as a failed load.
 TEST_F(GameLauncherHotUpdateTest, EveryMetadataLoadFailingStillStartsTheWorker) {
-    auto dependency = DependencyAssets();
-    dependency.push_back({"Empty.dll", "Empty.dll", Bytes{}});
-    Boot(dependency, std::vector<std::string>{"Missing.dll", "Empty.dll"});
+    Boot(DependencyAssets(), std::vector<std::string>{"Missing.dll", "Gone.dll"});
     Engine::AdvanceSeconds(1);
 
     EXPECT_THAT(MetadataLines(), ElementsAre("I [GameLauncher] 开始加载元数据dll：Missing.dll",
-                                             "I [GameLauncher] 开始加载元数据dll：Empty.dll",
+                                             "I [GameLauncher] 开始加载元数据dll：Gone.dll",
                                              "E [GameLauncher] 加载资源失败，Missing.dll",
-                                             "E [GameLauncher] 加载资源失败，Empty.dll"));
+                                             "E [GameLauncher] 加载资源失败，Gone.dll"));
     EXPECT_TRUE(GameLauncherTestAccess(Launcher()).IsMetadataWorkerStarted());
     EXPECT_THAT(RegisteredNames(), IsEmpty());
+}
+
+// A zero-byte image is an asset like any other: it is loaded and handed to the worker, whose registration
+// refuses it with its code.
+TEST_F(GameLauncherHotUpdateTest, AZeroByteMetadataImageIsLoadedAndRefusedByTheRegistration) {
+    auto dependency = DependencyAssets();
+    dependency.push_back({"Empty.dll", "Empty.dll", Bytes{}});
+    Boot(dependency, std::vector<std::string>{"Empty.dll", "System.dll"});
+    ASSERT_TRUE(RunUntilRegistered(2));
+
+    auto lines = MetadataLines();
+    EXPECT_THAT(
+        std::vector<std::string>(lines.begin() + 2, lines.end()),
+        ElementsAre("I 加载到的元数据dll：Empty.dll", "I 加载到的元数据dll：System.dll",
+                    "I 加载dll，Empty.dll失败，error：UNKNOWN_IMAGE_FORMAT", "I 加载dll，System.dll成功"));
+    EXPECT_THAT(RegisteredNames(), ElementsAre("System.dll"));
 }
 
 class GameLauncherNoMetadataTest : public GameLauncherHotUpdateTest,

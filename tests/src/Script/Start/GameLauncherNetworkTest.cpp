@@ -484,6 +484,45 @@ TEST_P(GameLauncherAddressTest, ThePointerFileAddressFollowsTheLayout) {
     EXPECT_EQ(detectionLines, addressCase.grayTest ? 1u : 0u);
 }
 
+struct MarkerCase {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    bool grayTest;
+};
+
+void PrintTo(const MarkerCase& marker, std::ostream* out) {
+    *out << marker.name;
+}
+
+class GameLauncherGrayTestMarkerTest : public LauncherFixture,
+                                       public ::testing::WithParamInterface<MarkerCase> {};
+
+// Only a regular file named "grayTest" is the marker; its content plays no part.
+TEST_P(GameLauncherGrayTestMarkerTest, OnlyARegularFileSwitchesTheModeOn) {
+    fs::create_directories(DataFolder());
+    GetParam().make(DataFolder() / "grayTest");
+    auto object = GameObject::Create("GameLauncher");
+    GameLauncherTestAccess launcher(*object->AddComponent<GameLauncher>());
+
+    EXPECT_EQ(launcher.GetIsGrayTest(), GetParam().grayTest);
+    EXPECT_EQ(HasLine("I [GameLauncher] 检测到 grayTest 文件，开启灰度测试"), GetParam().grayTest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, GameLauncherGrayTestMarkerTest,
+    ::testing::Values(MarkerCase{"EmptyFile", [](const fs::path& path) { std::ofstream{path}; }, true},
+                      MarkerCase{"FileWithText", [](const fs::path& path) { std::ofstream{path} << "0"; },
+                                 true},
+                      MarkerCase{"Folder", [](const fs::path& path) { fs::create_directory(path); }, false},
+                      MarkerCase{"FolderWithAFile",
+                                 [](const fs::path& path) {
+                                     fs::create_directory(path);
+                                     std::ofstream{path / "grayTest"};
+                                 },
+                                 false},
+                      MarkerCase{"Nothing", [](const fs::path&) {}, false}),
+    [](const auto& info) { return info.param.name; });
+
 using platform::engine::RuntimePlatform;
 const std::string Pointer = "/com.fensdk.trelk.a1/Release/AARes/baseVersion1.0.0.txt";
 

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Pointers, GameLauncherPointerTest,
                                            PointerCase{"Spaces", "  ver12  ", "ver12"},
                                            PointerCase{"UnicodeSpaces", "\u3000ver12\u00A0\r\n", "ver12"},
                                            PointerCase{"TwoSegments", "a/b", "a/b"},
+                                           PointerCase{"SpaceInside", "v 7", "v 7"},
+                                           PointerCase{"NonAscii", "版本7", "版本7"},
                                            PointerCase{"Empty", "", ""},
                                            PointerCase{"WhiteSpaceOnly", " \n\t ", ""}),
                          [](const auto& info) { return info.param.name; });
