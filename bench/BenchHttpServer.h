@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,9 +16,11 @@
 //   /small   a two-byte body
 //   /delay   the same body after 100 ms
 //   /stall   holds the answer until the server ends
+//   /large   LargeBytes bytes in chunks, no length announced
 class BenchHttpServer {
 public:
     static constexpr auto Delay = std::chrono::milliseconds(100);
+    static constexpr std::size_t LargeBytes = 200'000'000;
 
     BenchHttpServer() {
         _server.new_task_queue = [] { return new httplib::ThreadPool(128); };
@@ -40,6 +43,17 @@ public:
             std::unique_lock lock(_mutex);
             _ended.wait_for(lock, std::chrono::seconds(60), [this] { return _ending; });
             response.set_content("late", "text/plain");
+        });
+        _server.Get("/large", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= LargeBytes) {
+                        sink.done();
+                        return true;
+                    }
+                    static const std::string chunk(64 * 1024, 'x');
+                    return sink.write(chunk.data(), std::min(chunk.size(), LargeBytes - offset));
+                });
         });
         _port = _server.bind_to_any_port("127.0.0.1");
         // httplib's backlog of 5 would make a burst of connections wait for SYN retries.
