@@ -1,7 +1,8 @@
 // player: the application. Reads its run-time settings, registers the start-up layer's types, loads the
 // first scene and runs the frame loop on the real clock until asked to quit (Application::Quit, SIGINT or
 // SIGTERM, or the end of standard input when a person answers dialogs in the terminal); then waits for the
-// start-up layer's worker threads and exits 0. It exports its platform and start-up code whole, for the
+// start-up layer's worker threads and exits with its ExitCode. Without a terminal it never waits silently
+// (UnattendedRun). It exports its platform and start-up code whole, for the
 // hot-update module it loads.
 
 #include <pthread.h>
@@ -13,6 +14,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "SDKFramework/Aot/Android/AndroidTypes.h"
@@ -20,7 +22,9 @@
 #include "Script.AOT/UI/UITypes.h"
 #include "Script/ScriptTypes.h"
 #include "Script/Start/WorkerThread.h"
+#include "app/ExitCode.h"
 #include "app/PlayerSettings.h"
+#include "app/UnattendedRun.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
 
     StopSignals stopSignals;
     std::unique_ptr<platform::engine::TerminalFrontEnd> frontEnd;
+    std::optional<UnattendedRun> unattended;
     try {
         settings->Apply();
         RegisterTypes();
@@ -90,13 +95,15 @@ int main(int argc, char** argv) {
             frontEnd = std::make_unique<platform::engine::TerminalFrontEnd>(
                 STDIN_FILENO, std::cout, &platform::engine::Application::Quit);
         platform::engine::SceneManager::LoadScene(0);
+        if (!frontEnd)
+            unattended.emplace(stderr);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "player: %s\n", error.what());
-        return 1;
+        return static_cast<int>(ExitCode::StartFailed);
     }
     platform::engine::Engine::Run();
     // Background work of the start-up layer ends before the process's static objects go.
     WorkerThread::JoinAll();
     platform::engine::WorkerPool::WaitUntilIdle();
-    return 0;
+    return static_cast<int>(unattended ? unattended->Outcome() : ExitCode::Quit);
 }

@@ -8,11 +8,19 @@
 #include <system_error>
 
 #include "Script/Start/VersionUrl.h"
+#include "app/ExitCode.h"
 #include "hotupdate/AssemblySignature.h"
 #include "hotupdate/AssemblyVerifier.h"
 #include "java/JavaVm.h"
 
 namespace {
+
+constexpr const char* ExitCodesHelp = R"(Exit codes:
+  0  asked to quit (SIGINT, SIGTERM, the end of the terminal's input, or the game)
+  1  it could not start (unusable settings or packaged resources; the reason on standard error)
+  2  the command line is not understood
+  3  without a terminal: the boot ended before the hand-over (the reason on standard error)
+Without a terminal nobody can answer a dialog: the player says so on standard error and waits on.)";
 
 // The folder of the running executable; the packaged folders lie beside it.
 std::filesystem::path ExecutableFolder() {
@@ -46,6 +54,7 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
     std::string classPath;
 
     CLI::App app{"The player: loads the first scene and runs the frame loop until asked to quit."};
+    app.footer(ExitCodesHelp);
     app.add_option("--resources", settings.resourcesFolder, "Packaged resources folder")
         ->capture_default_str();
     app.add_option("--assets", settings.assetsFolder, "Packaged read-only assets folder")
@@ -90,7 +99,8 @@ std::optional<PlayerSettings> PlayerSettings::FromCommandLine(int argc, const ch
             settings.persistentDataFolder = *dataFolder;
         }
     } catch (const CLI::ParseError& error) {
-        exitCode = app.exit(error);
+        exitCode =
+            app.exit(error) == 0 ? static_cast<int>(ExitCode::Quit) : static_cast<int>(ExitCode::UsageError);
         return std::nullopt;
     }
     settings.platform = *platform::engine::ParseRuntimePlatform(platformName);

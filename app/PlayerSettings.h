@@ -23,8 +23,9 @@ struct PlayerSettings {
     // player starts a Java VM with it for the SDK bridge. None: no VM, and the SDK manager falls back.
     std::optional<std::string> javaClassPath;
 
-    // Reads the command line (see --help). None after --help (exit code 0) or a usage error (exit code
-    // non-zero), with CLI11's text printed; `exitCode` says which.
+    // Reads the command line (see --help, which also lists the player's exit codes). None after --help
+    // (ExitCode::Quit) or a usage error (ExitCode::UsageError), with CLI11's text printed; `exitCode` says
+    // which.
     static std::optional<PlayerSettings> FromCommandLine(int argc, const char* const argv[], int& exitCode);
 
     // Makes them current: the engine settings, the version root and the hot-update key; creates the

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -12,92 +11,18 @@
 #include <vector>
 
 #include "engine/Button.h"
-#include "engine/Canvas.h"
 #include "engine/Clipboard.h"
 #include "engine/Engine.h"
 #include "engine/EngineCore.h"
 #include "engine/FrameWait.h"
 #include "engine/MainThreadContext.h"
+#include "engine/OpenDialog.h"
 #include "engine/Task.h"
 #include "engine/Text.h"
 
 namespace platform::engine {
 
 namespace detail {
-
-namespace {
-
-// What a dialog shows: compared frame by frame to tell when it opens anew.
-struct Presentation {
-    Ref<GameObject> root;
-    std::vector<std::string> texts;
-    std::vector<std::string> captions;
-    std::vector<Ref<Button>> buttons;
-    std::vector<std::uint64_t> generations;
-
-    bool operator==(const Presentation& other) const {
-        return root == other.root && texts == other.texts && captions == other.captions &&
-               generations == other.generations;
-    }
-};
-
-bool IsLive(const Ref<GameObject>& object) {
-    return static_cast<bool>(object);
-}
-
-// The texts of an active subtree, in hierarchy order.
-void CollectTexts(GameObject& object, std::vector<std::string>& texts) {
-    if (!object.IsActiveSelf())
-        return;
-    if (auto text = object.GetComponent<Text>(); text && !text->text.empty())
-        texts.push_back(text->text);
-    for (std::size_t i = 0; i < object.GetChildCount(); ++i)
-        CollectTexts(*object.GetChild(i), texts);
-}
-
-std::string Join(const std::vector<std::string>& parts) {
-    std::string joined;
-    for (auto& part : parts)
-        joined += (joined.empty() ? "" : " ") + part;
-    return joined;
-}
-
-void Collect(GameObject& object, Presentation& presentation) {
-    if (!object.IsActiveSelf())
-        return;
-    if (auto button = object.GetComponent<Button>()) {
-        std::vector<std::string> caption;
-        CollectTexts(object, caption);
-        presentation.buttons.push_back(button);
-        presentation.captions.push_back(Join(caption));
-        presentation.generations.push_back(button->onClick.GetGeneration());
-        return;
-    }
-    if (auto text = object.GetComponent<Text>(); text && !text->text.empty())
-        presentation.texts.push_back(text->text);
-    for (std::size_t i = 0; i < object.GetChildCount(); ++i)
-        Collect(*object.GetChild(i), presentation);
-}
-
-// The newest open dialog; a presentation without a root when none is open.
-Presentation FindDialog() {
-    auto& objects = EngineCore::Get().Objects();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        GameObject& object = **it;
-        if (!EngineCore::IsAlive(object) || IsLive(object.GetParent()) || !object.IsActiveSelf() ||
-            !object.GetComponent<Canvas>())
-            continue;
-        Presentation presentation;
-        Collect(object, presentation);
-        if (!presentation.buttons.empty()) {
-            presentation.root = &object;
-            return presentation;
-        }
-    }
-    return {};
-}
-
-}  // namespace
 
 // The front-end's main-thread side, shared with its watch task and with the
 // lines posted by the reader, which outlive it.
@@ -107,7 +32,7 @@ public:
         : _output(output), _onEndOfInput(std::move(onEndOfInput)) {}
 
     void Refresh() {
-        auto current = FindDialog();
+        auto current = FindOpenDialog();
         if (current == _shown)
             return;
         _shown = std::move(current);
@@ -153,7 +78,7 @@ private:
 
     std::ostream& _output;
     std::function<void()> _onEndOfInput;
-    Presentation _shown;
+    OpenDialog _shown;
 };
 
 }  // namespace detail

@@ -30,8 +30,6 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAreArray;
 
 constexpr const char* Tree = "zub/Android/com.fensdk.trelk.a1/Release/AARes";
-// Nothing listens there: the content requests of a boot that only tests the version files are refused.
-constexpr const char* ClosedContentRoot = "http://127.0.0.1:1/content";
 // The first line of the content steps.
 constexpr const char* ContentStepsLine = "Addressables加载路径：";
 
@@ -65,8 +63,8 @@ protected:
         fs::copy(REPO_RESOURCES, _folder / "resources", fs::copy_options::recursive);
         fs::create_directories(_folder / "served");
         _server.emplace(std::vector<std::string>{CONTENT_SERVER_EXECUTABLE, "--root",
-                                                 (_folder / "served").string(), "--port-file",
-                                                 (_folder / "port").string()});
+                                                 (_folder / "served").string(), "--fault", "/content/*=stall",
+                                                 "--port-file", (_folder / "port").string()});
         for (int tries = 0; tries < 500 && !fs::exists(_folder / "port"); ++tries)
             std::this_thread::sleep_for(10ms);
         std::ifstream(_folder / "port") >> _port;
@@ -114,11 +112,18 @@ protected:
 
     fs::path _folder;
     std::optional<ChildProcess> _server;
+    // The content root of a boot that only tests the version files: its requests stall, so that a boot
+    // that waits for the shared-dependency catalog neither goes on nor ends while the test looks.
+    std::string StalledContentRoot() const {
+        return "http://127.0.0.1:" + std::to_string(_port) + "/content";
+    }
+
     int _port = 0;
 };
 
 TEST_F(PlayerTest, BootsTheClassicLayoutAndQuitsCleanlyOnSigterm) {
-    const std::string version = std::string(R"({"remotePath": ")") + ClosedContentRoot + R"("})";
+    const std::string version =
+        std::string(R"({"remotePath": ")") + StalledContentRoot() + R"(", "hasCatalogDependency": true})";
     Serve(std::string(Tree) + "/baseVersion1.0.0.txt", "ver12\n");
     Serve(std::string(Tree) + "/ver12/version.txt", version);
     Serve(std::string(Tree) + "/ver12/config.txt", R"({"enableBugly": true})");
@@ -139,7 +144,7 @@ TEST_F(PlayerTest, BootsTheClassicLayoutAndQuitsCleanlyOnSigterm) {
                                       std::string("info 远程开关配置加载成功: enableBugly=True"),
                                       std::string("info [耗时] 获取远程开关配置: <n>ms"),
                                       std::string("info bugly初始化成功 (Android)"),
-                                      std::string("info ") + ContentStepsLine + ClosedContentRoot +
+                                      std::string("info ") + ContentStepsLine + StalledContentRoot() +
                                           "/Android/com.fensdk.trelk.a1/Release/AARes/ver12",
                                   }));
     player.Signal(SIGTERM);
@@ -150,8 +155,9 @@ TEST_F(PlayerTest, BootsTheClassicLayoutAndQuitsCleanlyOnSigterm) {
 TEST_F(PlayerTest, BootsTheFlatLayoutAsAnIosBuild) {
     Write("resources/buildconfig.json", R"({"UseFlatBundle": true})");
     Serve("zub/iOS/com.fensdk.trelk.a1/Release/AARes/baseVersion1.0.0.txt",
-          std::string(R"({"remoteVersionLink": "ver12", "version": {"remotePath": ")") + ClosedContentRoot +
-              R"("}, "config": {"enableBugly": false}})");
+          std::string(R"({"remoteVersionLink": "ver12", "version": {"remotePath": ")") +
+              StalledContentRoot() +
+              R"(", "hasCatalogDependency": true}, "config": {"enableBugly": false}})");
     auto player = StartPlayer({"--platform", "iOS"});
 
     auto lines = player.ReadUntil(ContentStepsLine, 30s);
@@ -173,8 +179,70 @@ TEST_F(PlayerTest, KeepsTryingWhileTheServerIsDownAndQuitsOnSigint) {
     auto lines = player.ReadUntil("网络请求失败（3/3）", 30s);
     ASSERT_TRUE(lines);
     EXPECT_THAT(lines->back(), ::testing::HasSubstr("结果：ConnectionError"));
+    // Nobody can answer the dialog without a terminal: the player says so, once, and waits on.
+    EXPECT_EQ(player.ReadLine(10s),
+              "player: a dialog waits for an answer (\"网络异常\" \"网络连接失败，请检查网络后重试。\"), and "
+              "nobody "
+              "can answer it without a terminal: run the player in a terminal to answer it");
+    EXPECT_EQ(player.ReadLine(1500ms), std::nullopt);
     player.Signal(SIGINT);
     ExpectCleanExit(player);
+}
+
+// Without a terminal a boot that ends before the hand-over ends the player, with the reason.
+struct EarlyEnd {
+    const char* name;
+    const char* buildConfig;
+    const char* version;
+    const char* reason;
+};
+void PrintTo(const EarlyEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+const EarlyEnd EarlyEnds[] = {
+    {"NoBuildConfiguration", nullptr, R"({"remotePath": "http://127.0.0.1:1/content"})",
+     "buildconfig.json 不存在，请确保打包流程正确执行"},
+    {"NoContentRoot", "{}", "{}", "the version data names no content root (remotePath)"},
+    {"NoMainCatalog", "{}", R"({"remotePath": "http://127.0.0.1:1/content", "catalogName": ""})",
+     "the version data names no main catalog (catalogName)"},
+};
+
+class PlayerEarlyEndTest : public PlayerTest, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(PlayerEarlyEndTest, WithoutATerminalExitsWithThreeAndTheReason) {
+    const auto& end = GetParam();
+    if (end.buildConfig)
+        Write("resources/buildconfig.json", end.buildConfig);
+    else
+        fs::remove(_folder / "resources" / "buildconfig.json");
+    Serve(std::string(Tree) + "/baseVersion1.0.0.txt", "ver12");
+    Serve(std::string(Tree) + "/ver12/version.txt", end.version);
+    Serve(std::string(Tree) + "/ver12/config.txt", R"({"enableBugly": false})");
+    auto player = StartPlayer();
+
+    auto lines = player.ReadUntil("player: ", 30s);
+    ASSERT_TRUE(lines) << "the player said nothing of the end of the boot";
+    EXPECT_EQ(lines->back(), std::string("player: the boot ended before the hand-over: ") + end.reason);
+    auto status = player.Wait(10s);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "the player did not quit";
+    EXPECT_EQ(WEXITSTATUS(*status), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boots, PlayerEarlyEndTest, ::testing::ValuesIn(EarlyEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a terminal the player keeps waiting after such a boot, until the person ends its input.
+TEST_F(PlayerTest, OnATerminalABootThatEndedEarlyWaitsForThePerson) {
+    fs::remove(_folder / "resources" / "buildconfig.json");
+    TerminalProcess player({PLAYER_EXECUTABLE, "--resources", (_folder / "resources").string(), "--data",
+                            (_folder / "data").string()});
+
+    EXPECT_TRUE(player.ReadUntil("buildconfig.json 不存在", 1)) << player.Screen();
+    EXPECT_EQ(player.Wait(1500ms), std::nullopt) << player.Screen();
+    player.Type("\x04");
+    auto status = player.Wait(10s);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << player.Screen();
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 // The player on a terminal (a pseudo-terminal here) with the server down: the network dialog is written to
@@ -209,13 +277,22 @@ TEST_F(PlayerTest, AMissingSceneListEndsThePlayerWithAnError) {
     EXPECT_EQ(WEXITSTATUS(*status), 1);
 }
 
-TEST_F(PlayerTest, HelpListsTheSettingsAndExitsZero) {
-    auto player = ChildProcess({PLAYER_EXECUTABLE, "--help"});
+TEST_F(PlayerTest, HelpListsTheSettingsAndTheExitCodesAndExitsZero) {
+    auto player = ChildProcess({PLAYER_EXECUTABLE, "--help"}, ChildProcess::Output::Read);
+    std::string help;
+    while (auto line = player.ReadOutputLine(10s))
+        help += *line + "\n";
+    EXPECT_THAT(help, ::testing::HasSubstr("--version-root"));
+    EXPECT_THAT(help, ::testing::HasSubstr("Exit codes:"));
+    EXPECT_THAT(help, ::testing::HasSubstr("  3  without a terminal: the boot ended before the hand-over"));
     ExpectCleanExit(player);
+}
+
+TEST_F(PlayerTest, AUsageErrorExitsWithTwo) {
     auto bad = ChildProcess({PLAYER_EXECUTABLE, "--platform", "Symbian"});
     auto status = bad.Wait(10s);
     ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(WEXITSTATUS(*status), 2);
 }
 
 // Complete boots of the player with the sample hot-update module against a local content server that

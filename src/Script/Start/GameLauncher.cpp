@@ -58,10 +58,29 @@ void GameLauncher::Awake() {
     _totalSw = Stopwatch::StartNew();
     _stepSw = Stopwatch();
     Log("开始游戏启动流程");
-    TryShowReporter();
+    try {
+        TryShowReporter();
+    } catch (const std::exception& error) {
+        EndBootEarly(error.what());
+        throw;
+    }
     syncContext = &platform::engine::MainThreadContext::Post;
     loadMetadataThread.emplace([this] { LoadMetadataByte(); });
-    StartCoroutine(InitializeGame());
+    StartCoroutine(RunBoot());
+}
+
+platform::engine::Task<> GameLauncher::RunBoot() {
+    try {
+        co_await InitializeGame();
+    } catch (const std::exception& error) {
+        EndBootEarly(error.what());
+        throw;
+    }
+}
+
+void GameLauncher::EndBootEarly(std::string reason) {
+    _bootState = BootState::EndedEarly;
+    _bootEndReason = std::move(reason);
 }
 
 void GameLauncher::TryShowReporter() {
@@ -96,11 +115,14 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
 
     // Stage 3: content setup.
     InitBugly();
-    if (!remotePath)
+    if (!remotePath) {
+        EndBootEarly("the version data names no content root (remotePath)");
         co_return;
+    }
     // The server names the content root: it may point at its own kind of address only, never at local files.
     if (!remotePath->empty() && !platform::net::IsHttpAddress(*remotePath)) {
         LogError("远程资源根地址不是 http 或 https 地址，无法继续启动流程: " + *remotePath);
+        EndBootEarly("the content root is no http or https address: " + *remotePath);
         co_return;
     }
     ApplyAddressablesRemotePath();
@@ -110,8 +132,10 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
     co_await LoadSharedDependencyCatalog();
 
     // Stage 5: the main catalog and the metadata images are started and never waited for.
-    if (!StartLoadMainCatalogAsync())
+    if (!StartLoadMainCatalogAsync()) {
+        EndBootEarly("the version data names no main catalog (catalogName)");
         co_return;
+    }
     StartLoadAOTAssemblies();
     _stepSw.Restart();
     co_await LoadDll(hotUpdateDllAddress.value_or(""));
@@ -119,8 +143,12 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
     // Stage 6: hand-over.
     Log(fmt::format("[耗时] 加载热更DLL: {0}ms", _stepSw.ElapsedMilliseconds()));
     Log(fmt::format("[耗时] GameLauncher总耗时: {0}ms，游戏启动流程结束", _totalSw.ElapsedMilliseconds()));
-    CreateHotUpdateEntry();
+    const bool handedOver = CreateHotUpdateEntry();
     AOTEventRegister::Subscribe();
+    if (handedOver)
+        _bootState = BootState::HandedOver;
+    else
+        EndBootEarly("the hot-update assembly has no entry component (EntryScene)");
 }
 
 void GameLauncher::InitBugly() {

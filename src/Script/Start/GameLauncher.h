@@ -54,6 +54,14 @@ public:
     // throws.
     void ParseStartupJson(const std::string& json);
 
+    // How the boot stands, for the player: running, then handed over (the entry object holds its
+    // hot-update component) or ended early. Main thread.
+    enum class BootState { Running, HandedOver, EndedEarly };
+    BootState GetBootState() const { return _bootState; }
+    // Why the boot ended early: the error that ended it, or the step that could not go on; empty while it
+    // runs and after a hand-over.
+    const std::string& GetBootEndReason() const { return _bootEndReason; }
+
     // The launcher's join of address parts, also used by the launch background: the parts without "/" and
     // "\" at both ends, the empty ones (absent included) dropped, joined by "/". Pure.
     static std::string UrlCombine(const std::vector<std::optional<std::string>>& parts);
@@ -86,6 +94,9 @@ private:
     // catalog name ends the boot) and awaits the hot-update assembly; stage 6 hands over. An error raised in
     // a stage ends the boot with the error logged.
     platform::engine::Task<> InitializeGame();
+    // InitializeGame, noting how it ended in the boot state; its error is raised again.
+    platform::engine::Task<> RunBoot();
+    void EndBootEarly(std::string reason);
     // Switches on `reporter` (and `qaPoco`) for a test build or in gray-test mode. Raises the mapper's error
     // for a build configuration that cannot be parsed.
     void TryShowReporter();
@@ -185,11 +196,12 @@ private:
     // Loads the hot-update assembly (signed bytes, checked before anything is mapped) from the content
     // key; failures are error lines and leave `hotUpdateAssembly` as it was.
     platform::engine::Task<> LoadDll(std::string dllAddress);
-    // Creates "Entry", kept across scene loads, with the component "EntryScene" of the hot-update assembly.
-    void CreateHotUpdateEntry();
-    // Adds the hot-update assembly's component type of exactly this full name; the bare error line
-    // "找不到热更新脚本类型！" when there is none.
-    void AddComponent(const std::string& typeName,
+    // Creates "Entry", kept across scene loads, with the component "EntryScene" of the hot-update assembly;
+    // false when the component could not be added.
+    bool CreateHotUpdateEntry();
+    // Adds the hot-update assembly's component type of exactly this full name; false, after the bare error
+    // line "找不到热更新脚本类型！", when there is none.
+    bool AddComponent(const std::string& typeName,
                       const platform::engine::Ref<platform::engine::GameObject>& go);
 
     // Maintenance; nothing in the start-up layer calls them.
@@ -234,6 +246,8 @@ private:
     bool _healthNoticeFinished = true;
     // "config.txt" sent early by LoadVersionConfig, until LoadGameSwitchConfig takes it.
     std::unique_ptr<platform::net::HttpRequest> _earlySwitchRequest;
+    BootState _bootState = BootState::Running;
+    std::string _bootEndReason;
 };
 
 ENGINE_JSON_FIELDS(GameLauncher::BuglyConfig, IOSAppId, IOSAppKey, AndroidAppId, AndroidAppKey, EnablePlugins)

@@ -103,18 +103,19 @@ platform::engine::Task<> GameLauncher::LoadDll(std::string dllAddress) {
     dllLoadHandle.Release();
 }
 
-void GameLauncher::CreateHotUpdateEntry() {
+bool GameLauncher::CreateHotUpdateEntry() {
     Ref<GameObject> go = GameObject::Create(EntryObjectName);
     DontDestroyOnLoad(go);
-    AddComponent(EntryTypeName, go);
+    return AddComponent(EntryTypeName, go);
 }
 
-void GameLauncher::AddComponent(const std::string& typeName, const Ref<GameObject>& go) {
+bool GameLauncher::AddComponent(const std::string& typeName, const Ref<GameObject>& go) {
     const platform::reflection::Type* type =
         hotUpdateAssembly ? hotUpdateAssembly->GetType(typeName) : nullptr;
     if (!type || !type->IsA<Component>()) {
         platform::engine::Log::Error("找不到热更新脚本类型！");
-        return;
+        return false;
     }
     go->AddComponent(*type);
+    return true;
 }

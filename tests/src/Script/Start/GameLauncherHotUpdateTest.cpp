@@ -86,6 +86,33 @@ TEST_F(GameLauncherHotUpdateTest, ACompleteBootHandsOverToTheEntryComponent) {
     EXPECT_EQ(GameObject::Find("Entry"), entry);
 }
 
+// The player asks the launcher how its boot ended.
+TEST_F(GameLauncherHotUpdateTest, TheBootStateIsRunningUntilTheHandOver) {
+    WriteBootContent(false);
+    LoadFirstScene();
+    EXPECT_EQ(Launcher().GetBootState(), GameLauncher::BootState::Running);
+    ASSERT_TRUE(RunUntilBootEnded()) << ::testing::PrintToString(Lines());
+
+    EXPECT_EQ(Launcher().GetBootState(), GameLauncher::BootState::HandedOver);
+    EXPECT_EQ(Launcher().GetBootEndReason(), "");
+}
+
+TEST_F(GameLauncherHotUpdateTest, AnEntryObjectWithoutItsComponentIsAnEarlyEnd) {
+    auto dependency = DependencyAssets();
+    dependency.erase(dependency.begin());
+    Boot(dependency, std::nullopt);
+
+    EXPECT_EQ(Launcher().GetBootState(), GameLauncher::BootState::EndedEarly);
+    EXPECT_EQ(Launcher().GetBootEndReason(), "the hot-update assembly has no entry component (EntryScene)");
+}
+
+TEST_F(GameLauncherHotUpdateTest, TheErrorThatEndsTheBootIsItsReason) {
+    LoadFirstScene();
+
+    EXPECT_EQ(Launcher().GetBootState(), GameLauncher::BootState::EndedEarly);
+    EXPECT_EQ(Launcher().GetBootEndReason(), "buildconfig.json 不存在，请确保打包流程正确执行");
+}
+
 struct HandOverCase {
     std::string name;
     // The hot-update asset in the shared-dependency catalog; none: not there.
