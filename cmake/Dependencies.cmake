@@ -17,3 +17,6 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # pkg-config file does not.
 find_package(simdjson REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Pictures from the content server: PNG (libspng) and JPEG (libjpeg-turbo).
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
