@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/HttpResult.h"
@@ -94,6 +95,9 @@ public:
     std::span<const std::uint8_t> Bytes() const;
     // The same bytes as UTF-8 text, unchanged.
     const std::string& Text() const { return _body; }
+    // Moves the body out, leaving it empty, so that other work (a worker's
+    // decode) can own it without a copy. The result keeps its value.
+    std::string TakeText() { return std::exchange(_body, {}); }
 
     // co_await *request: resumes at once when the request has finished,
     // otherwise inside the Poll that finishes it (on the main thread, in the

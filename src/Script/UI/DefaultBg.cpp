@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -11,6 +12,8 @@
 #include "Script/Start/WhiteSpace.h"
 #include "engine/Application.h"
 #include "engine/Color.h"
+#include "engine/FrameWait.h"
+#include "engine/WorkerPool.h"
 #include "image/PictureResources.h"
 #include "image/Sprite.h"
 #include "image/Texture.h"
@@ -20,7 +23,9 @@
 using platform::engine::Application;
 using platform::engine::Color;
 using platform::engine::Image;
+using platform::engine::RunOnWorker;
 using platform::engine::Task;
+using platform::engine::WaitUntil;
 using platform::image::PictureResources;
 using platform::image::Sprite;
 using platform::image::Texture;
@@ -32,17 +37,19 @@ namespace fs = std::filesystem;
 bool DefaultBg::_downloading = false;
 bool DefaultBg::_downloaded = false;
 std::shared_ptr<const Sprite> DefaultBg::_sprite;
+std::weak_ptr<const void> DefaultBg::_fileSteps;
 
 namespace {
 
 constexpr Color OpaqueWhite{1, 1, 1, 1};
 
-// The decoded picture of a finished request; none unless it succeeded with picture bytes.
-std::shared_ptr<const Texture> TakeTexture(const HttpRequest& request) {
-    if (request.result != HttpResult::Success)
-        return nullptr;
-    auto texture = Texture::Decode(request.Bytes());
+std::shared_ptr<const Texture> Decode(std::span<const std::uint8_t> bytes) {
+    auto texture = Texture::Decode(bytes);
     return texture ? std::make_shared<const Texture>(std::move(*texture)) : nullptr;
+}
+
+std::span<const std::uint8_t> BytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 std::shared_ptr<const Sprite> WholeSprite(std::shared_ptr<const Texture> texture) {
@@ -67,12 +74,39 @@ bool WriteWholeFile(const fs::path& path, const void* data, std::size_t size) {
     return !file.fail();
 }
 
+// Worker: the decoded picture of a file; none when it cannot be read or decoded. The file is read by its
+// path, not through an address, so that no character of the data folder's path can change what is read.
+std::shared_ptr<const Texture> ReadPicture(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return file.bad() ? nullptr : Decode(BytesOf(bytes));
+}
+
+// What the worker made of a downloaded picture.
+struct CachedPicture {
+    // None when the bytes are no picture: then nothing was written.
+    std::shared_ptr<const Texture> texture;
+    // The picture encoded as PNG into the temporary file.
+    bool written = false;
+};
+
+// Worker: decodes the downloaded bytes, encodes the picture as PNG and writes it to the temporary path.
+CachedPicture DecodeAndWriteTemporary(const std::string& bytes, const std::string& tempPath) {
+    auto texture = Decode(BytesOf(bytes));
+    if (!texture)
+        return {};
+    auto png = texture->EncodeToPng();
+    const bool written = png && WriteWholeFile(tempPath, png->data(), png->size());
+    return {std::move(texture), written};
+}
+
 }  // namespace
 
 void DefaultBg::ResetForTests() {
     _downloading = false;
     _downloaded = false;
     _sprite.reset();
+    _fileSteps.reset();
 }
 
 void DefaultBg::Start() {
@@ -104,9 +138,10 @@ Task<> DefaultBg::LoadBg() {
 }
 
 Task<> DefaultBg::LoadFromLocal(std::string path) {
-    auto request = HttpRequest::Get("file://" + path, 0);
-    co_await *request;
-    if (auto texture = TakeTexture(*request); texture && _image)
+    // Named, not a temporary of the co_await: GCC 12 destroys such a lambda's captures twice.
+    auto read = [path] { return ReadPicture(path); };
+    auto texture = co_await RunOnWorker(std::move(read));
+    if (texture && _image)
         Show(WholeSprite(std::move(texture)));
 }
 
@@ -157,24 +192,33 @@ Task<> DefaultBg::DownloadBg(std::string savePath, std::string version) {
     auto tempPath = savePath + ".tmp";
     auto request = HttpRequest::Get(address, 0);
     co_await *request;
-    if (auto texture = TakeTexture(*request)) {
-        // A failed step leaves `_downloading` set, so that no later check in this process tries again.
-        auto png = texture->EncodeToPng();
-        if (!png || !WriteWholeFile(tempPath, png->data(), png->size()))
-            co_return;
-        std::error_code error;
-        if (fs::exists(savePath, error) && !fs::remove(savePath, error))
-            co_return;
-        if (error)
-            co_return;
-        fs::rename(tempPath, savePath, error);
-        if (error)
-            co_return;
-        if (!SaveLocalVersion(version))
-            co_return;
-        _downloaded = true;
-        if (_image)
-            Show(WholeSprite(std::move(texture)));
+    if (request->result == HttpResult::Success) {
+        // The worker writes the temporary file: another download waits until this one's file steps are done.
+        co_await WaitUntil([] { return _fileSteps.expired(); });
+        auto turn = std::make_shared<const int>();
+        _fileSteps = turn;
+        auto decodeAndWrite = [bytes = request->TakeText(), tempPath, turn] {
+            return DecodeAndWriteTemporary(bytes, tempPath);
+        };
+        auto cached = co_await RunOnWorker(std::move(decodeAndWrite));
+        if (cached.texture) {
+            // A failed step leaves `_downloading` set, so that no later check in this process tries again.
+            if (!cached.written)
+                co_return;
+            std::error_code error;
+            if (fs::exists(savePath, error) && !fs::remove(savePath, error))
+                co_return;
+            if (error)
+                co_return;
+            fs::rename(tempPath, savePath, error);
+            if (error)
+                co_return;
+            if (!SaveLocalVersion(version))
+                co_return;
+            _downloaded = true;
+            if (_image)
+                Show(WholeSprite(std::move(cached.texture)));
+        }
     }
     request.reset();
     _downloading = false;

@@ -21,8 +21,10 @@ class Sprite;
 // one, downloads the picture, caches it as PNG (through a ".tmp" file, the version text written last) and
 // shows it at once.
 //
-// Main thread. Writes no log line and shows no error: every failure leaves the picture on screen. Its tasks
-// end with the component, releasing their requests.
+// Main thread; the pictures are read, decoded, encoded and written to the temporary file on the engine's
+// worker pool, and shown on the main thread when ready. Writes no log line and shows no error: every
+// failure leaves the picture on screen. Its tasks end with the component, releasing their requests; a
+// worker job then still ends, and its result is dropped.
 class DefaultBg final : public platform::engine::Component {
 public:
     // Test-only: forgets the process-wide picture and the download flags.
@@ -41,7 +43,7 @@ private:
 
     // The cached picture, or else the packaged one; the opaque white tint; then the background check.
     platform::engine::Task<> LoadBg();
-    // The cached picture through a file address; any failure leaves the image as it is.
+    // The cached picture, read and decoded on a worker; any failure leaves the image as it is.
     platform::engine::Task<> LoadFromLocal(std::string path);
     void LoadFromResources();
     // Once per process at most while no download is under way or done: compares the server's version text
@@ -53,8 +55,9 @@ private:
     static std::string GetLocalVersion();
     // False when the file cannot be written.
     static bool SaveLocalVersion(const std::string& version);
-    // Downloads the picture; on success writes savePath + ".tmp", moves it to savePath, saves the version
-    // and shows the picture. A failed file step ends the task there and keeps `_downloading` set.
+    // Downloads the picture; on success a worker decodes it and writes it as PNG to savePath + ".tmp", then
+    // the task moves that to savePath, saves the version and shows the picture. A failed file step ends the
+    // task there and keeps `_downloading` set.
     platform::engine::Task<> DownloadBg(std::string savePath, std::string version);
 
     // The server address of a file under the version root.
@@ -66,4 +69,7 @@ private:
     static bool _downloading;
     static bool _downloaded;
     static std::shared_ptr<const platform::image::Sprite> _sprite;
+    // Alive while a download's file steps run, from its worker's write of the temporary file to the move
+    // and the version text: held by that worker job and by the download's task.
+    static std::weak_ptr<const void> _fileSteps;
 };

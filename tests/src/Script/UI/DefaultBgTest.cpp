@@ -9,13 +9,16 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "ContentServer/ContentServer.h"
 #include "Script/Start/VersionUrl.h"
 #include "engine/Engine.h"
+#include "engine/EngineSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/WorkerPool.h"
 #include "image/Sprite.h"
 #include "image/Texture.h"
 #include "net/HttpClient.h"
@@ -38,6 +41,7 @@ using platform::engine::EngineObject;
 using platform::engine::GameObject;
 using platform::engine::Image;
 using platform::engine::Ref;
+using platform::engine::WorkerPool;
 using platform::image::Texture;
 using platform::net::HttpClient;
 using Access = DefaultBgTestAccess;
@@ -128,12 +132,13 @@ protected:
         object->AddComponent<DefaultBg>();
         return image;
     }
-    // Runs the first frame, then until the component's chain of requests has ended: each request starts
-    // within the step that ended the one before, so nothing is pending only once all are done.
+    // Runs the first frame, then until the component's chain of requests and worker jobs has ended: each
+    // starts within the step that ended the one before, so nothing is pending only once all are done.
     static void RunUntilIdle() {
         Engine::RunFrame();
         Engine::RunFrame();
-        ASSERT_TRUE(Engine::RunUntil([] { return !HttpClient::Instance().HasPendingWork(); }));
+        ASSERT_TRUE(Engine::RunUntil(
+            [] { return !HttpClient::Instance().HasPendingWork() && WorkerPool::PendingJobs() == 0; }));
     }
     void RunUntilRequested(const char* path) {
         ASSERT_TRUE(Engine::RunUntil([&] { return _server->RequestCount(path) > 0; }));
@@ -391,5 +396,80 @@ TEST_F(DefaultBgTest, AFailedFileStepBlocksTheProcessAndTheNextLaunchRecovers) {
         EXPECT_FALSE(fs::exists(TempPicture()));
     }
 }
+
+TEST_F(DefaultBgTest, TwoOverlappingDownloadsEachCompleteOneAfterTheOther) {
+    // Without a packaged picture no process picture is set, so the second component runs its check too.
+    fs::remove(_scope.Folder() / "resources/default_bg.png");
+    Publish("v2", Png(ServerRed));
+    // Both checks find the version new before either download ends.
+    _server->SetFault(PicturePath, tools::Fault::Stall());
+    auto first = AddBackground();
+    auto second = AddBackground();
+    ASSERT_TRUE(Engine::RunUntil([&] { return _server->RequestCount(PicturePath) == 2; }));
+    _server->ClearFault(PicturePath);
+    // One download waits a frame or more for the other's file steps, with no request or job pending.
+    ASSERT_TRUE(Engine::RunUntil(
+        [&] { return RedOf(first->picture) == ServerRed && RedOf(second->picture) == ServerRed; }));
+    RunUntilIdle();
+
+    EXPECT_EQ(_server->RequestCount(PicturePath), 2u);
+    EXPECT_EQ(RedOf(first->picture), ServerRed);
+    EXPECT_EQ(RedOf(second->picture), ServerRed);
+    EXPECT_EQ(RedOfFile(CachedPicture()), ServerRed);
+    EXPECT_EQ(ReadFile(CachedVersion()), "v2");
+    EXPECT_FALSE(fs::exists(TempPicture()));
+    EXPECT_FALSE(Access::Downloading());
+    EXPECT_TRUE(Access::Downloaded());
+}
+
+TEST_F(DefaultBgTest, AComponentDestroyedWhileItsPictureIsOnTheWorkerDropsTheResult) {
+    Publish("v2", Png(ServerRed));
+    auto image = AddBackground();
+    // The worker job starts in the step that completes the picture's request.
+    ASSERT_TRUE(Engine::RunUntil(
+        [&] { return _server->RequestCount(PicturePath) > 0 && !HttpClient::Instance().HasPendingWork(); }));
+    EngineObject::Destroy(&image->GetGameObject());
+    RunUntilIdle();
+
+    EXPECT_EQ(RedOf(Access::Sprite()), PackagedRed);
+    EXPECT_EQ(RedOfFile(TempPicture()), ServerRed);
+    EXPECT_FALSE(fs::exists(CachedPicture()));
+    EXPECT_FALSE(fs::exists(CachedVersion()));
+    EXPECT_TRUE(Access::Downloading());
+    EXPECT_FALSE(Access::Downloaded());
+}
+
+// Data folders whose paths a file address would have to escape: the cached picture is shown from each.
+struct FolderCase {
+    const char* name;
+    const char* folder;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DefaultBgFolderTest : public DefaultBgTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(DefaultBgFolderTest, TheCachedPictureIsShown) {
+    const auto data = _scope.Folder() / GetParam().folder;
+    platform::engine::EngineSettings::Current().persistentDataFolder = data;
+    WriteFile(data / "default_bg.png", Png(CachedRed));
+    WriteFile(data / "default_bg_version.txt", "v1");
+    Publish("v1", Png(ServerRed));
+
+    auto image = AddBackground();
+    RunUntilIdle();
+    EXPECT_EQ(RedOf(image->picture), CachedRed);
+    EXPECT_EQ(_server->RequestCount(PicturePath), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DefaultBgFolderTest,
+                         ::testing::Values(FolderCase{"Space", "my data"}, FolderCase{"Hash", "data#1"},
+                                           FolderCase{"Percent", "100%"},
+                                           FolderCase{"PercentEscape", "data%20x"},
+                                           FolderCase{"QuestionMark", "data?x"},
+                                           FolderCase{"NonAscii", "数据-données"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
