@@ -108,6 +108,11 @@ private:
 // the job's result, or raises the job's error there. The job must own (or share)
 // everything it touches: when the awaiting task is destroyed meanwhile (its owner
 // went away), the job still runs to its end and its result is dropped.
+//
+// Name the job (or the awaitable) before the co_await: g++ 12 copies a lambda
+// or aggregate temporary of a co_await expression bit for bit into the frame and
+// destroys both copies, so `co_await RunOnWorker([p = std::move(p)] {...})` frees
+// p twice, while `auto job = [...] {...}; co_await RunOnWorker(std::move(job));` is sound.
 template <class F>
 auto RunOnWorker(F job) {
     using T = std::invoke_result_t<F&>;

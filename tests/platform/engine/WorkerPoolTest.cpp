@@ -78,7 +78,8 @@ TEST_F(WorkerPoolTest, AMoveOnlyJobFits) {
     std::optional<int> result;
     auto task = [](std::optional<int>* out) -> Task<> {
         auto owned = std::make_unique<int>(7);
-        *out = co_await RunOnWorker([owned = std::move(owned)] { return *owned * 6; });
+        auto job = [owned = std::move(owned)] { return *owned * 6; };
+        *out = co_await RunOnWorker(std::move(job));
     };
     host->StartCoroutine(task(&result));
     ASSERT_TRUE(Engine::RunUntil([&] { return result.has_value(); }, 1));
