@@ -64,6 +64,13 @@ std::string Png(int red) {
     return std::string(png.begin(), png.end());
 }
 
+// The last byte of the pixel data's zlib checksum flipped (just before the data chunk's CRC and the 12-byte
+// IEND chunk): the pixels still inflate, but neither checksum matches.
+std::string DamagedPicture(std::string png) {
+    png[png.size() - 12 - 4 - 1] ^= 0x01;
+    return png;
+}
+
 void WriteFile(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -251,6 +258,8 @@ TEST_F(DefaultBgTest, FailedFetchesKeepThePictureAndWriteNothing) {
         {"picture 404", [this] { _server->SetFault(PicturePath, tools::Fault::Status(404)); }, true},
         {"picture cut short", [this] { _server->SetFault(PicturePath, tools::Fault::Cut()); }, true},
         {"picture bytes that do not decode", [this] { Publish("v2", "<html>not a picture</html>"); }, true},
+        {"picture whose checksums do not match", [this] { Publish("v2", DamagedPicture(Png(ServerRed))); },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
