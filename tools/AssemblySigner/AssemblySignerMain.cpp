@@ -7,31 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Files/FileBytes.h"
 #include "hotupdate/AssemblySignature.h"
-
-namespace {
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!stream.flush())
-        throw std::runtime_error("cannot write " + path);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Makes Ed25519 keys for hot-update images and signs images with them."};
@@ -45,6 +27,8 @@ int main(int argc, char** argv) {
     keygen
         ->add_option("--public-hex", publicHexPath, "Public key file to write (64 hex digits and a newline)")
         ->required();
+    bool force = false;
+    keygen->add_flag("--force", force, "Replace key files that exist (without it, an existing one is kept)");
 
     std::string keyPath;
     std::string inPath;
@@ -57,22 +41,32 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     sign->add_option("--out", outPath, "Signed image to write")->required();
 
-    CLI11_PARSE(app, argc, argv);
+    app.footer(
+        "Exit codes: 0 done, 1 a file could not be read or written (or a key file exists), 2 usage error.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
 
     try {
         if (*keygen) {
+            // A key replaced by mistake cannot be had back: every image signed with it is then orphaned.
+            for (const auto& path : {privatePath, publicHexPath})
+                if (!force && std::filesystem::exists(path))
+                    throw std::runtime_error(path + " exists; pass --force to replace the key");
             auto key = platform::hotupdate::GenerateSigningKey();
-            std::string hex = platform::hotupdate::ToHex(key.publicKey) + "\n";
-            WriteFile(publicHexPath, hex.data(), hex.size());
+            tools::WriteFileBytes(publicHexPath, platform::hotupdate::ToHex(key.publicKey) + "\n");
             // The private key is created readable by its owner only.
             umask(077);
-            WriteFile(privatePath, key.privateKeyPem.data(), key.privateKeyPem.size());
+            tools::WriteFileBytes(privatePath, key.privateKeyPem);
         } else {
-            auto pem = ReadFile(keyPath);
-            auto image = ReadFile(inPath);
+            auto pem = tools::ReadFileBytes(keyPath);
+            auto image = tools::ReadFileBytes(inPath);
             auto signedImage = platform::hotupdate::SignImage(
                 image, std::string_view(reinterpret_cast<const char*>(pem.data()), pem.size()));
-            WriteFile(outPath, signedImage.data(), signedImage.size());
+            tools::WriteFileBytes(outPath, std::string_view(reinterpret_cast<const char*>(signedImage.data()),
+                                                            signedImage.size()));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "assembly_signer: %s\n", error.what());

@@ -14,6 +14,7 @@
 
 #include "ContentPacker/CatalogWriter.h"
 #include "ContentPacker/PackError.h"
+#include "Files/FileBytes.h"
 #include "content/ContentHash.h"
 
 namespace tools {
@@ -31,22 +32,21 @@ bool IsPlainFileName(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+// The packer's file errors are pack errors.
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw PackError("cannot read " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                    std::istreambuf_iterator<char>());
-    if (stream.bad())
-        throw PackError("cannot read " + path.string());
-    return bytes;
+    try {
+        return ReadFileBytes(path);
+    } catch (const FileError& error) {
+        throw PackError(error.what());
+    }
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!stream.flush())
-        throw PackError("cannot write " + path.string());
+    try {
+        WriteFileBytes(path, bytes);
+    } catch (const FileError& error) {
+        throw PackError(error.what());
+    }
 }
 
 void MakeFolder(const fs::path& folder) {

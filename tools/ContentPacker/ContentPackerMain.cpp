@@ -3,12 +3,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ContentPacker/ContentPacker.h"
 #include "ContentPacker/PackError.h"
+#include "Files/FileBytes.h"
 
 namespace {
 
@@ -47,17 +46,19 @@ int main(int argc, char** argv) {
     app.add_option("--base-address", options.baseAddress,
                    "Address the bundles' internal ids start with (BASE)")
         ->required();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
     if (!bundleFolder.empty())
         options.bundleFolder = bundleFolder;
     if (!builtinFolder.empty())
         options.builtinFolder = builtinFolder;
 
     try {
-        std::ifstream stream(descriptionFile, std::ios::binary);
-        if (!stream)
-            throw tools::PackError("cannot read " + descriptionFile);
-        const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        const auto bytes = tools::ReadFileBytes(descriptionFile);
+        const std::string text(bytes.begin(), bytes.end());
         const auto result = tools::PackContent(tools::PackDescription::Parse(text), options);
         std::printf("%s %s\n", result.catalogFile.c_str(), result.catalogHash.c_str());
         return 0;

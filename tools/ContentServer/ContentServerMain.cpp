@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ContentServer/ContentServer.h"
 #include "ContentServer/ScriptedFault.h"
+#include "Files/FileBytes.h"
 
 namespace {
 
@@ -39,20 +39,16 @@ constexpr const char* FaultHelp = R"(Faults (--fault PATH=FAULT, repeatable):
   Examples: --fault "/baseVersion1.0.0.txt=fail-next:3:500"
             --fault "/bundles/*=slow:50ms" --fault "/catalog.json=cut")";
 
-// Written whole under a temporary name, then renamed, so that a reader polling
-// the file never sees a partial port.
-bool WritePortFile(const std::filesystem::path& file, int port) {
+// Written whole under a temporary name, then renamed, so that a reader polling the file never sees a
+// partial port. Raises tools::FileError.
+void WritePortFile(const std::filesystem::path& file, int port) {
     auto temporary = file;
     temporary += ".tmp";
-    {
-        std::ofstream stream(temporary, std::ios::trunc);
-        stream << port << '\n';
-        if (!stream.flush())
-            return false;
-    }
+    tools::WriteFileBytes(temporary, std::to_string(port) + "\n");
     std::error_code error;
     std::filesystem::rename(temporary, file, error);
-    return !error;
+    if (error)
+        throw tools::FileError("cannot write " + file.string() + ": " + error.message());
 }
 
 }  // namespace
@@ -72,9 +68,13 @@ int main(int argc, char** argv) {
         return tools::ScriptedFault::Parse(text) ? std::string() : "not a fault: " + text;
     });
     app.add_flag("--stop-on-stdin-eof", stopOnStdinEof, "Also stop when standard input reaches end-of-file");
-    app.add_flag("--verbose", verbose, "Log one line per request to standard output");
+    app.add_flag("--verbose", verbose, "Log one line per request to standard output, after the address");
     app.footer(FaultHelp);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
 
     // Every thread inherits the mask; the signals are taken by sigwait below.
     sigset_t stopSignals;
@@ -106,14 +106,11 @@ int main(int argc, char** argv) {
             });
         }
         server.Start();
-        if (!portFile.empty() && !WritePortFile(portFile, server.Port())) {
-            std::fprintf(stderr, "content_server: cannot write the port file %s\n", portFile.c_str());
-            return 1;
-        }
-        if (verbose) {
-            std::printf("Serving %s on %s\n", root.c_str(), server.BaseUrl().c_str());
-            std::fflush(stdout);
-        }
+        // The first line, always: the address, for whoever started the server on a port it picked.
+        std::printf("%s\n", server.BaseUrl().c_str());
+        std::fflush(stdout);
+        if (!portFile.empty())
+            WritePortFile(portFile, server.Port());
 
         if (stopOnStdinEof) {
             // Detached: it may still be blocked in read when the process exits.

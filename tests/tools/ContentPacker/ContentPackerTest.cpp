@@ -196,7 +196,10 @@ TEST_F(ContentPackerTest, TheExecutablePacksAndExplainsItself) {
         RunPacker("--description " + (_folder / "none.json").string() + " --assets x --output " +
                   (_folder / "cli").string() + " --base-address b");
     EXPECT_EQ(failed, 1);
-    EXPECT_THAT(message, HasSubstr("content_packer: cannot read"));
+    EXPECT_THAT(message, HasSubstr("content_packer: cannot read " + (_folder / "none.json").string() +
+                                   ": No such file or directory"));
+
+    EXPECT_EQ(RunPacker("--assets x").first, 2);
 }
 
 }  // namespace

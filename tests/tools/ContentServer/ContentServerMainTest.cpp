@@ -1,6 +1,7 @@
 // The content_server executable, run as a child process.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "TestClient.h"
+#include "support/ChildProcess.h"
 
 extern char** environ;
 
@@ -145,6 +147,18 @@ TEST_F(ContentServerMainTest, WritesItsPortServesWithFaultsAndStopsOnSignals) {
     }
 }
 
+TEST_F(ContentServerMainTest, PrintsTheAddressItListensOnFirst) {
+    test_support::ChildProcess server(
+        {CONTENT_SERVER_EXECUTABLE, "--root", (_base / "root").string(), "--verbose"},
+        test_support::ChildProcess::Output::Read);
+
+    auto address = server.ReadOutputLine(10s);
+    ASSERT_TRUE(address);
+    EXPECT_THAT(*address, ::testing::MatchesRegex("http://127\\.0\\.0\\.1:[0-9]+"));
+    EXPECT_EQ(Fetch(*address + "/a.txt").body, "hello");
+    EXPECT_EQ(server.ReadOutputLine(10s), "GET /a.txt");
+}
+
 TEST_F(ContentServerMainTest, StopsWhenStandardInputEnds) {
     int input[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
@@ -203,12 +217,12 @@ TEST_F(ContentServerMainTest, RejectsInvalidCommandLines) {
         auto status = AwaitExit(Spawn(Server(extra)));
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFEXITED(*status));
-        EXPECT_NE(WEXITSTATUS(*status), 0);
+        EXPECT_EQ(WEXITSTATUS(*status), 2);
     }
     auto missingRoot =
         AwaitExit(Spawn(CommandLine({CONTENT_SERVER_EXECUTABLE, "--root", (_base / "none").string()})));
     ASSERT_TRUE(missingRoot.has_value());
-    EXPECT_NE(WEXITSTATUS(*missingRoot), 0);
+    EXPECT_EQ(WEXITSTATUS(*missingRoot), 2);
     EXPECT_FALSE(fs::exists(PortFile()));
 }
 
