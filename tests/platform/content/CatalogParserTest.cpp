@@ -114,6 +114,10 @@ struct BadCatalog {
     std::string error;
 };
 
+void PrintTo(const BadCatalog& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CatalogParserBadInputTest : public ::testing::TestWithParam<BadCatalog> {};
 
 TEST_P(CatalogParserBadInputTest, FailsWithAClearError) {

@@ -179,6 +179,10 @@ struct CatalogFailure {
     std::string error;
 };
 
+void PrintTo(const CatalogFailure& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ContentSystemCatalogFailureTest : public ContentSystemTest,
                                         public ::testing::WithParamInterface<CatalogFailure> {};
 
@@ -288,6 +292,10 @@ struct BundleFailure {
     std::string servedBytes;
     std::string error;
 };
+
+void PrintTo(const BundleFailure& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ContentSystemBundleFailureTest : public ContentSystemTest,
                                        public ::testing::WithParamInterface<BundleFailure> {};

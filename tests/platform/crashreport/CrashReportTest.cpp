@@ -40,6 +40,10 @@ struct CrashCase {
     std::string errorLine;
 };
 
+void PrintTo(const CrashCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // Recurses until the stack runs out (the limit is never reached); the frames are kept from being folded away.
 volatile int recursionLimit = 1 << 30;
 int Recurse(int depth) {

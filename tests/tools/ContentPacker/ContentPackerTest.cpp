@@ -126,6 +126,10 @@ struct BadPack {
     std::string error;
 };
 
+void PrintTo(const BadPack& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ContentPackerErrorTest : public ContentPackerTest, public ::testing::WithParamInterface<BadPack> {};
 
 TEST_P(ContentPackerErrorTest, RaisesAPackError) {

@@ -31,6 +31,10 @@ struct MappingCase {
     std::optional<VersionFileData> expected;
 };
 
+void PrintTo(const MappingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // The version file carries every shape the records use: strings, bools, string arrays, nested records.
 const MappingCase MappingCases[] = {
     {"EmptyObjectKeepsConstructedValues", "{}", VersionFileData{}},
@@ -84,6 +88,10 @@ struct WrongShapeCase {
     const char* text;
     const char* message;
 };
+
+void PrintTo(const WrongShapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const WrongShapeCase WrongShapeCases[] = {
     {"ArrayAtTop", "[]", "expected an object at the top, found an array"},

@@ -63,6 +63,10 @@ struct NoticeCase {
     bool shown;
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GameLauncherHealthNoticeTest : public GameLauncherMaintenanceTest,
                                      public ::testing::WithParamInterface<NoticeCase> {};
 

@@ -193,6 +193,10 @@ struct StatusCase {
     std::string error;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GameLauncherStatusTest : public GameLauncherNetworkTest,
                                public ::testing::WithParamInterface<StatusCase> {};
 
@@ -448,6 +452,10 @@ struct AddressCase {
     std::string rootSuffix;  // after the server's address
     std::string address;     // after the server's address, without the time suffix
 };
+
+void PrintTo(const AddressCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameLauncherAddressTest : public LauncherFixture, public ::testing::WithParamInterface<AddressCase> {};
 

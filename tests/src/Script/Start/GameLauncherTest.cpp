@@ -34,6 +34,10 @@ struct BootCase {
     bool grayTest;
 };
 
+void PrintTo(const BootCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GameLauncherBootTest : public LauncherFixture, public ::testing::WithParamInterface<BootCase> {};
 
 // Both layouts, gray test on and off: the stages in order (1, 2, 3 or 1, 3) up to the content steps, the
@@ -168,6 +172,10 @@ struct ReporterCase {
     bool qaPocoOn;
 };
 
+void PrintTo(const ReporterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GameLauncherReporterTest : public LauncherFixture,
                                  public ::testing::WithParamInterface<ReporterCase> {};
 
@@ -255,6 +263,10 @@ struct BuildConfigCase {
     std::string error;
 };
 
+void PrintTo(const BuildConfigCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GameLauncherBuildConfigTest : public LauncherFixture,
                                     public ::testing::WithParamInterface<BuildConfigCase> {};
 
@@ -312,6 +324,10 @@ struct BrokenBuglyCase {
     std::string text;
     std::string error;
 };
+
+void PrintTo(const BrokenBuglyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameLauncherBuglyTest : public LauncherFixture,
                               public ::testing::WithParamInterface<BrokenBuglyCase> {};

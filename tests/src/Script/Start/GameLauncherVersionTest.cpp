@@ -39,6 +39,10 @@ struct PointerCase {
     std::string folder;
 };
 
+void PrintTo(const PointerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GameLauncherPointerTest : public GameLauncherVersionTest,
                                 public ::testing::WithParamInterface<PointerCase> {};
 
@@ -78,6 +82,10 @@ struct VersionCase {
     std::string dlcCatalogNameList;
     std::optional<std::vector<std::string>> metadataDllList;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameLauncherVersionFileTest : public GameLauncherVersionTest,
                                     public ::testing::WithParamInterface<VersionCase> {};
@@ -152,6 +160,10 @@ struct RejectedCase {
     std::string error;
 };
 
+void PrintTo(const RejectedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GameLauncherRejectedVersionTest : public GameLauncherVersionTest,
                                         public ::testing::WithParamInterface<RejectedCase> {};
 
@@ -192,6 +204,10 @@ struct SwitchCase {
     std::string line;
     bool crashReporting;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameLauncherSwitchTest : public GameLauncherVersionTest,
                                public ::testing::WithParamInterface<SwitchCase> {};
@@ -253,6 +269,10 @@ struct FlatCase {
     std::vector<std::string> lines;
     std::string versionFolder;  // empty: not applied
 };
+
+void PrintTo(const FlatCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameLauncherFlatTest : public GameLauncherVersionTest,
                              public ::testing::WithParamInterface<FlatCase> {};
@@ -348,6 +368,10 @@ struct OddPointerCase {
     std::string name;
     std::string pointer;
 };
+
+void PrintTo(const OddPointerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GameLauncherOddPointerTest : public GameLauncherVersionTest,
                                    public ::testing::WithParamInterface<OddPointerCase> {};
