@@ -214,11 +214,23 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
         return 0;
     }
     try {
+        if (request._body.empty())
+            request.ReserveAnnouncedBody();
         request._body.append(data, bytes);
         return bytes;
     } catch (...) {
         return 0;
     }
+}
+
+void HttpRequest::ReserveAnnouncedBody() {
+    // Growing a large body by doubling copies it several times on the main thread; an announced length
+    // within the limit (and within a bound that a lying server cannot inflate) is reserved at once.
+    constexpr std::uint64_t MaxReserve = 64u << 20;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > 0 && static_cast<std::uint64_t>(announced) <= std::min(_maxBytes, MaxReserve))
+        _body.reserve(static_cast<std::size_t>(announced));
 }
 
 std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {

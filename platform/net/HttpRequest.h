@@ -146,6 +146,7 @@ private:
     // The text for a failed redirect, none when the failure is not one.
     std::optional<std::string> RedirectFailure(int curlCode) const;
     void ForgetAwaiter();
+    void ReserveAnnouncedBody();
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     // Notes the address of every answer (one per hop) and keeps only the last
     // answer's body.
