@@ -1,4 +1,5 @@
 #include "content/CatalogParser.h"
+#include "content/PlainFileName.h"
 
 #include <fmt/format.h>
 #include <simdjson.h>
@@ -121,11 +122,6 @@ std::uint32_t AsIndex(const dom::element& value, const Where& where) {
     return static_cast<std::uint32_t>(number);
 }
 
-// One plain file name: it becomes a folder name in the bundle cache.
-bool IsPlainFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
 bool IsContentHash(std::string_view hash) {
     return hash.size() == 64 && std::all_of(hash.begin(), hash.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');

@@ -16,6 +16,7 @@
 #include "ContentPacker/PackError.h"
 #include "Files/FileBytes.h"
 #include "content/ContentHash.h"
+#include "content/PlainFileName.h"
 
 namespace tools {
 
@@ -26,11 +27,6 @@ namespace {
 constexpr std::string_view BundleSuffix = ".bundle";
 // A fixed entry time, so the same input packs to the same bytes (and hash).
 constexpr time_t EntryTime = 1577836800;  // 2020-01-01
-
-bool IsPlainFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
 
 // The packer's file errors are pack errors.
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
@@ -124,11 +120,12 @@ std::string ManifestJson(const std::vector<std::string>& names) {
 }  // namespace
 
 PackResult PackContent(const PackDescription& description, const PackOptions& options) {
-    if (!IsPlainFileName(description.catalogName))
+    if (!platform::content::IsPlainFileName(description.catalogName))
         throw PackError("catalog name \"" + description.catalogName + "\" is not a plain file name");
     std::map<std::string, std::uint32_t, std::less<>> bundleIndex;
     for (const auto& bundle : description.bundles) {
-        if (!IsPlainFileName(bundle.name) || !std::string_view(bundle.name).ends_with(BundleSuffix))
+        if (!platform::content::IsPlainFileName(bundle.name) ||
+            !std::string_view(bundle.name).ends_with(BundleSuffix))
             throw PackError("bundle name \"" + bundle.name +
                             "\" is not a plain file name ending in \".bundle\"");
         if (!bundleIndex.emplace(bundle.name, static_cast<std::uint32_t>(bundleIndex.size())).second)

@@ -12,6 +12,7 @@
 
 #include "Script.AOT/Addressables/CatalogFileSystem.h"
 #include "content/ContentSystem.h"
+#include "content/PlainFileName.h"
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "net/HttpRequest.h"
@@ -86,12 +87,6 @@ bool IsNonEmpty(const std::optional<std::string>& text) {
     return text && !text->empty();
 }
 
-// A catalog name becomes a folder and file names: it must be one plain segment.
-bool IsPlainSegment(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 std::string TimeStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -113,7 +108,7 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
                                                          std::string logPrefix) {
     const std::string hashUrl = remoteCatalogPath + ".hash";
     const std::string remoteCatalogUrl = remoteCatalogPath + ".json";
-    const bool cacheUsable = IsPlainSegment(catalogName);
+    const bool cacheUsable = platform::content::IsPlainFileName(catalogName);
     std::string localCatalogDir;
     std::string localHashPath;
     std::string localCatalogPath;
@@ -277,7 +272,7 @@ platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCat
 
 void CatalogLoader::ClearLocalCatalog(const std::string& catalogName) {
     try {
-        if (!IsPlainSegment(catalogName))
+        if (!platform::content::IsPlainFileName(catalogName))
             throw std::invalid_argument("catalog 名称不是单一路径段: " + catalogName);
         const std::string folder = CombinePath({GetPersistentPath(), LocalCatalogFolder, catalogName});
         if (Files::DirectoryExists(folder)) {

@@ -78,6 +78,8 @@ private:
 
     static constexpr const char* ResPathName = "AARes";
     static constexpr const char* SharedDependencyCatalogName = "Catalog_Dependency";
+    // The local-store key of the version folder, written by the version steps and read by the content steps.
+    static constexpr const char* RemoteVersionLinkKey = "RemoteVersionLink";
     static constexpr int NetworkTimeoutSeconds = 10;
     // The pointer, version and switch files are small texts; a larger answer is refused.
     static constexpr std::uint64_t VersionFileMaxBytes = 1 << 20;

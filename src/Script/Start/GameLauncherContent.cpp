@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* AddressablesRemotePathKey = "AddressablesRemotePath";
 constexpr const char* AddressablesBasePathKey = "AddressablesBasePath";
-constexpr const char* RemoteVersionLinkKey = "RemoteVersionLink";
 constexpr const char* CdnRootPathKey = "CDNRootPath";
 constexpr const char* CatalogLoadedKeyPrefix = "CatalogLoaded_";
 

@@ -24,7 +24,6 @@ using platform::net::HttpRequest;
 
 namespace {
 
-constexpr const char* RemoteVersionLinkKey = "RemoteVersionLink";
 constexpr const char* DlcCatalogNameListKey = "DlcCatalogNameList";
 
 // What stands for a record that the text does not hold at all.
