@@ -15,6 +15,7 @@
 #include "content/PlainFileName.h"
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
+#include "engine/WhiteSpace.h"
 #include "net/HttpRequest.h"
 #include "net/NetworkTimeout.h"
 
@@ -34,54 +35,6 @@ constexpr double CatalogDownloadTimeoutSeconds = 30;
 // A hash is a short text; anything larger is no hash file.
 constexpr std::uint64_t HashMaxBytes = 1 << 20;
 constexpr const char* UnknownError = "未知错误";
-
-// The code point that starts at text[i], and its length; none for a broken sequence.
-std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xe  ? 3
-                         : (lead >> 3) == 0x1e ? 4
-                                               : 0;
-    if (length == 0 || i + length > text.size())
-        return std::nullopt;
-    char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next >> 6) != 0x2)
-            return std::nullopt;
-        code = (code << 6) | (next & 0x3f);
-    }
-    return std::pair(code, length);
-}
-
-bool IsWhiteSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
-           c == 0x3000;
-}
-
-// Trims Unicode white space at both ends.
-std::string Trim(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        auto decoded = DecodeAt(text, begin);
-        if (!decoded || !IsWhiteSpace(decoded->first))
-            break;
-        begin += decoded->second;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) >> 6) == 0x2)
-            --start;
-        auto decoded = DecodeAt(text, start);
-        if (!decoded || start + decoded->second != end || !IsWhiteSpace(decoded->first))
-            break;
-        end = start;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
 
 bool IsNonEmpty(const std::optional<std::string>& text) {
     return text && !text->empty();
@@ -140,7 +93,7 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
             auto hashRequest = HttpRequest::Get(hashUrl, NetworkTimeout(HashTimeoutSeconds), HashMaxBytes);
             co_await *hashRequest;  // W1
             if (hashRequest->result == HttpResult::Success) {
-                remoteHash = Trim(hashRequest->Text());
+                remoteHash = platform::engine::TrimWhiteSpace(hashRequest->Text());
                 Log(logPrefix + " 远程 hash: " + *remoteHash);
             } else {
                 LogWarning(logPrefix + " 无法获取远程 hash，将直接尝试远程加载: " + hashRequest->error);
@@ -152,7 +105,7 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
         if (localHashExists) {
             try {
                 if (auto text = Files::ReadText(localHashPath)) {
-                    localHash = Trim(*text);
+                    localHash = platform::engine::TrimWhiteSpace(*text);
                     Log(logPrefix + " 本地 hash: " + *localHash);
                 }
             } catch (const std::exception& error) {

@@ -13,7 +13,7 @@
 #include "Script.AOT/LocalSave/LocalStorage.h"
 #include "Script.AOT/PackageInfo/StartupBundleData.h"
 #include "Script/Start/GameLauncher.h"
-#include "Script/Start/WhiteSpace.h"
+#include "engine/WhiteSpace.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResult.h"
 
@@ -52,7 +52,7 @@ platform::engine::Task<> GameLauncher::LoadVersionConfig() {
     Log("获取底层版本指向文件：" + address);
     bool appliedBefore = false;
     co_await SendWebRequestWithRetry(address, [this, &appliedBefore](HttpRequest& request) {
-        remoteVersionLink = TrimWhiteSpace(request.Text());
+        remoteVersionLink = platform::engine::TrimWhiteSpace(request.Text());
         Log("远程当前指向的版本：" + remoteVersionLink);
         appliedBefore = LocalStorage::HasKey(RemoteVersionLinkKey) &&
                         LocalStorage::GetString(RemoteVersionLinkKey, "") == remoteVersionLink;
@@ -120,7 +120,7 @@ platform::engine::Task<> GameLauncher::LoadNewVersionConfig() {
     Log("获取新版版本文件：" + address);
     bool loadSuccess = false;
     co_await SendWebRequestWithRetry(address, [this, &loadSuccess](HttpRequest& request) {
-        auto text = TrimWhiteSpace(request.Text());
+        auto text = platform::engine::TrimWhiteSpace(request.Text());
         if (TryApplyNewVersionFile(text)) {
             Log("新版版本文件解析成功：" + remoteVersionLink);
             loadSuccess = true;
@@ -148,7 +148,7 @@ bool GameLauncher::TryApplyNewVersionFile(const std::string& content) {
     std::optional<Qel::VersionFileData> versionFile;
     if (TryParseNewVersionFile(content, versionFile) && versionFile->version &&
         versionFile->remoteVersionLink && !versionFile->remoteVersionLink->empty()) {
-        remoteVersionLink = TrimWhiteSpace(*versionFile->remoteVersionLink);
+        remoteVersionLink = platform::engine::TrimWhiteSpace(*versionFile->remoteVersionLink);
         ApplyUpdateVersion(versionFile->version);
         gameSwitchConfig = versionFile->config;
         LocalStorage::SetString(RemoteVersionLinkKey, remoteVersionLink);

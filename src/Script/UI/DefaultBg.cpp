@@ -9,10 +9,10 @@
 
 #include "Script/Start/GameLauncher.h"
 #include "Script/Start/VersionUrl.h"
-#include "Script/Start/WhiteSpace.h"
 #include "engine/Application.h"
 #include "engine/Color.h"
 #include "engine/FrameWait.h"
+#include "engine/WhiteSpace.h"
 #include "engine/WorkerPool.h"
 #include "image/PictureResources.h"
 #include "image/Sprite.h"
@@ -167,7 +167,7 @@ Task<> DefaultBg::CheckRemoteVersion(std::function<void(std::optional<std::strin
     co_await *request;
     if (callback) {
         if (request->result == HttpResult::Success)
-            callback(TrimWhiteSpace(request->Text()));
+            callback(platform::engine::TrimWhiteSpace(request->Text()));
         else
             callback(std::nullopt);
     }

@@ -3,7 +3,7 @@
 #include "LauncherFixture.h"
 
 #include "Script.AOT/LocalSave/LocalStorage.h"
-#include "Script/Start/WhiteSpace.h"
+#include "engine/WhiteSpace.h"
 
 namespace launcher_test {
 namespace {
@@ -387,7 +387,8 @@ TEST_P(GameLauncherOddPointerTest, AnOddPointerTextBreaksNothing) {
     for (const auto& text : RawTexts())
         failures += text.starts_with("[GameLauncher] 网络请求失败（");
     EXPECT_GE(failures, 1u);
-    EXPECT_EQ(GameLauncherTestAccess(Launcher()).remoteVersionLink(), TrimWhiteSpace(GetParam().pointer));
+    EXPECT_EQ(GameLauncherTestAccess(Launcher()).remoteVersionLink(),
+              platform::engine::TrimWhiteSpace(GetParam().pointer));
 }
 
 std::string AllBytes() {

@@ -1,6 +1,8 @@
-#include "Script/Start/WhiteSpace.h"
+#include "engine/WhiteSpace.h"
 
 #include <array>
+
+namespace platform::engine {
 
 namespace {
 
@@ -47,3 +49,5 @@ std::string TrimWhiteSpace(std::string_view text) {
         text.remove_suffix(size);
     return std::string(text);
 }
+
+}  // namespace platform::engine

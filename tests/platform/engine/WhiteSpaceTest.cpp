@@ -1,4 +1,4 @@
-#include "Script/Start/WhiteSpace.h"
+#include "engine/WhiteSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(WhiteSpaceTest, TrimRemovesUnicodeWhiteSpaceAtBothEndsOnly) {
         {std::string("\0ver12\0", 7), std::string("\0ver12\0", 7)},
     };
     for (const auto& trimCase : cases)
-        EXPECT_EQ(TrimWhiteSpace(trimCase.text), trimCase.trimmed) << trimCase.text;
+        EXPECT_EQ(platform::engine::TrimWhiteSpace(trimCase.text), trimCase.trimmed) << trimCase.text;
 }
 
 }  // namespace
