@@ -13,16 +13,16 @@ fs::path BundleCache::Folder() {
     return engine::EngineSettings::Current().persistentDataFolder / ContentSystem::BundleCacheFolder;
 }
 
-fs::path BundleCache::PathOf(const ExpectedBundle& bundle) {
-    return Folder() / bundle.name / bundle.hash;
+std::string BundleCache::PathOf(const ExpectedBundle& bundle) {
+    return (Folder() / bundle.name / bundle.hash).string();
 }
 
 FileResult<> BundleCache::Prepare() {
     return Files::CreateDirectories(Folder().string());
 }
 
-std::optional<std::vector<std::uint8_t>> BundleCache::ReadIntact(const ExpectedBundle& bundle) {
-    const std::string path = PathOf(bundle).string();
+std::optional<std::vector<std::uint8_t>> BundleCache::ReadIntact(const std::string& path,
+                                                                 const ExpectedBundle& bundle) {
     if (!Files::IsFile(path))
         return std::nullopt;
     auto read = Files::ReadBytes(path);
@@ -32,14 +32,13 @@ std::optional<std::vector<std::uint8_t>> BundleCache::ReadIntact(const ExpectedB
     return std::nullopt;
 }
 
-FileResult<> BundleCache::Store(const ExpectedBundle& bundle, const std::vector<std::uint8_t>& bytes) {
-    const fs::path path = PathOf(bundle);
-    const std::string temporary = path.string() + ".tmp";
-    auto stored = Files::CreateDirectories(path.parent_path().string());
+FileResult<> BundleCache::Store(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string temporary = path + ".tmp";
+    auto stored = Files::CreateDirectories(fs::path(path).parent_path().string());
     if (stored)
         stored = Files::Write(temporary, bytes);
     if (stored)
-        stored = Files::Rename(temporary, path.string());
+        stored = Files::Rename(temporary, path);
     if (!stored)
         (void)Files::Remove(temporary);
     return stored;

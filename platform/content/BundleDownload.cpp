@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "content/ArrivingBytes.h"
 #include "content/BundleCache.h"
 #include "content/ContentAddress.h"
-#include "content/ContentFileSystem.h"
 #include "engine/Log.h"
+#include "engine/WorkerPool.h"
 #include "net/HttpRequest.h"
 
 namespace platform::content {
@@ -17,46 +19,57 @@ namespace {
 
 constexpr std::string_view LogPrefix = "[ContentSystem] ";
 
+// What the pool found: why the bytes are not the catalog's bundle, or why the
+// cache could not keep them.
+struct Checked {
+    std::optional<std::string> mismatch;
+    std::optional<std::string> cacheError;
+};
+
+// On a worker, once every byte has arrived.
+Checked CheckAndKeep(ArrivingBytes& arrived, const ExpectedBundle& bundle, const std::string& cachePath) {
+    const std::string hash = arrived.FinishHash();
+    Checked checked;
+    checked.mismatch = bundle.Mismatch(arrived.View().size(), hash);
+    if (checked.mismatch)
+        return checked;
+    if (auto stored = BundleCache::Store(cachePath, arrived.View()); !stored)
+        checked.cacheError = stored.Error();
+    return checked;
+}
+
 FetchedBundle Failed(std::string error) {
-    return {{}, std::move(error)};
-}
-
-FetchedBundle ReadLocal(const ExpectedBundle& bundle, const std::string& address) {
-    auto read = ContentFileSystem::ReadBytes(LocalPath(address));
-    if (!read)
-        return Failed(fmt::format("cannot read bundle {} at {}: {}", bundle.name, address, read.Error()));
-    if (auto mismatch = bundle.Mismatch(read.Value()))
-        return Failed(
-            fmt::format("bundle {} at {} is not the catalog's: {}", bundle.name, address, *mismatch));
-    return {std::move(read.Value()), std::nullopt};
-}
-
-void KeepInCache(const ExpectedBundle& bundle, const std::vector<std::uint8_t>& bytes) {
-    if (auto stored = BundleCache::Store(bundle, bytes); !stored)
-        engine::Log::Warning(
-            fmt::format("{}cannot keep bundle {} in the cache: {}", LogPrefix, bundle.name, stored.Error()));
+    return {nullptr, std::move(error)};
 }
 
 }  // namespace
 
-engine::Task<FetchedBundle> FetchBundle(ExpectedBundle bundle, std::string address) {
-    if (!IsRemoteAddress(address))
-        co_return ReadLocal(bundle, address);
-    if (auto cached = BundleCache::ReadIntact(bundle))
-        co_return FetchedBundle{std::move(*cached), std::nullopt};
+engine::Task<FetchedBundle> DownloadBundle(ExpectedBundle bundle, std::string address,
+                                           std::string cachePath) {
+    auto arriving = ArrivingBytes::Create(bundle.size);
     auto request = net::HttpRequest::Get(address, RequestTimeoutSeconds());
     co_await *request;
     if (request->result != net::HttpResult::Success)
         co_return Failed(
             fmt::format("cannot download bundle {} from {}: {}", bundle.name, address, request->error));
-    const auto body = request->Bytes();
-    FetchedBundle fetched{std::vector<std::uint8_t>(body.begin(), body.end()), std::nullopt};
-    request.reset();
-    if (auto mismatch = bundle.Mismatch(fetched.bytes))
+    if (!arriving->Append(request->Bytes()))
         co_return Failed(
-            fmt::format("bundle {} from {} is not the catalog's: {}", bundle.name, address, *mismatch));
-    KeepInCache(bundle, fetched.bytes);
-    co_return fetched;
+            fmt::format("bundle {} from {} is not the catalog's: it has more than the {} bytes "
+                        "the catalog says",
+                        bundle.name, address, bundle.size));
+    request.reset();
+    // Named: GCC 12 destroys a temporary that lives across a co_await twice.
+    auto check = engine::RunOnWorker(
+        [arriving, bundle, cachePath] { return CheckAndKeep(*arriving, bundle, cachePath); });
+    const Checked checked = co_await check;
+    if (checked.mismatch)
+        co_return Failed(fmt::format("bundle {} from {} is not the catalog's: {}", bundle.name, address,
+                                     *checked.mismatch));
+    if (checked.cacheError)
+        engine::Log::Warning(fmt::format("{}cannot keep bundle {} in the cache: {}", LogPrefix, bundle.name,
+                                         *checked.cacheError));
+    co_return FetchedBundle{std::make_shared<const std::vector<std::uint8_t>>(arriving->Take()),
+                            std::nullopt};
 }
 
 }  // namespace platform::content

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "content/BundleBytes.h"
 #include "content/ExpectedBundle.h"
 #include "engine/Task.h"
 
 namespace platform::content {
 
-// Fetches the bytes of one bundle from its address (after the transform):
-// a local file is read in place; an http(s) bundle comes from the bundle cache
-// when an intact copy is there, else it is downloaded and kept in the cache
-// (a cache that cannot keep it costs a warning and a later download). Every
-// source is checked against the catalog's size and content hash. Main thread;
-// a frame-stepped task that fails with a message, never with an error.
-struct FetchedBundle {
-    std::vector<std::uint8_t> bytes;
-    // Set on failure.
-    std::optional<std::string> error;
-};
-engine::Task<FetchedBundle> FetchBundle(ExpectedBundle bundle, std::string address);
+// Downloads one bundle from an http(s) address and keeps it in the bundle
+// cache at `cachePath`. The body is taken as it arrives, into room for the
+// catalog's size; its content hash is computed on the engine's worker pool as
+// the bytes arrive; the check against the catalog and the cache write (flushed
+// to the disk) run on the pool. A cache that cannot keep the bundle costs a
+// warning line and a later download. Main thread; a frame-stepped task that
+// fails with a message; it raises only what allocation raises.
+engine::Task<FetchedBundle> DownloadBundle(ExpectedBundle bundle, std::string address, std::string cachePath);
 
 }  // namespace platform::content

@@ -41,14 +41,19 @@ std::optional<std::string> Oversized(const zip_stat_t& stat) {
 const std::uint64_t ContentBundle::MaxEntryBytes = CONTENT_MAX_ENTRY_BYTES;
 
 ContentBundle::OpenResult ContentBundle::Open(std::vector<std::uint8_t> bytes) {
+    return Open(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+}
+
+ContentBundle::OpenResult ContentBundle::Open(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
     // The library takes no bytes for an empty archive; a bundle always has entries.
-    if (bytes.empty())
+    if (!bytes || bytes->empty())
         return {nullptr, "not a zip archive: it is empty"};
     std::unique_ptr<ContentBundle> bundle(new ContentBundle());
     bundle->_bytes = std::move(bytes);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bundle->_bytes.data(), bundle->_bytes.size(), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(bundle->_bytes->data(), bundle->_bytes->size(), 0, &error);
     if (!source)
         return {nullptr, "not a zip archive: " + ErrorText(error)};
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);

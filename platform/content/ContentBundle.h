@@ -27,7 +27,8 @@ public:
         std::string error;
     };
     // Opens the archive in memory, checking its consistency; the bundle keeps
-    // the bytes.
+    // (or shares) the bytes, which must not change while it lives.
+    static OpenResult Open(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
     static OpenResult Open(std::vector<std::uint8_t> bytes);
 
     ~ContentBundle();
@@ -47,7 +48,7 @@ public:
 private:
     ContentBundle() = default;
 
-    std::vector<std::uint8_t> _bytes;
+    std::shared_ptr<const std::vector<std::uint8_t>> _bytes;
     void* _archive = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "content/BundleCache.h"
+#include "content/BundleFetch.h"
 #include "content/CatalogLoad.h"
 #include "content/ContentFileSystem.h"
 #include "content/GuardedOperation.h"
@@ -85,6 +86,7 @@ std::vector<std::shared_ptr<const ResourceLocator>> ContentSystem::ResourceLocat
 
 void ContentSystem::ResetForTests() {
     LoadedContent::Reset();
+    BundleFetch::ResetForTests();
     ContentFileSystem::SetFaultInjectorForTests(nullptr);
 }
 

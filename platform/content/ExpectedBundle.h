@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform::content {
 
@@ -18,6 +19,8 @@ struct ExpectedBundle {
     // Why the bytes are not this bundle (size first, then content hash); none
     // when they are.
     std::optional<std::string> Mismatch(std::span<const std::uint8_t> bytes) const;
+    // The same for bytes of that size and content hash.
+    std::optional<std::string> Mismatch(std::uint64_t actualSize, std::string_view actualHash) const;
 };
 
 }  // namespace platform::content

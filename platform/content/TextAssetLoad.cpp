@@ -6,15 +6,36 @@
 #include <utility>
 #include <vector>
 
-#include "content/BundleDownload.h"
+#include "content/BundleFetch.h"
+#include "content/ContentAddress.h"
 #include "content/ContentBundle.h"
 #include "content/LoadedContent.h"
+#include "engine/WorkerPool.h"
 
 namespace platform::content {
 
 namespace {
 
 constexpr const char* TextAssetType = "TextAsset";
+
+struct AssetRead {
+    std::optional<TextAsset> asset;
+    // Set when asset is none.
+    std::string error;
+};
+
+// On a worker: opens the bundle and reads the entry.
+AssetRead ReadAsset(const BundleBytes& bytes, const std::string& key, const std::string& bundleName,
+                    const std::string& entryName) {
+    auto opened = ContentBundle::Open(bytes);
+    if (!opened.bundle)
+        return {std::nullopt, fmt::format("cannot open bundle {}: {}", bundleName, opened.error)};
+    auto read = opened.bundle->Read(entryName);
+    if (!read.bytes)
+        return {std::nullopt,
+                fmt::format("cannot load \"{}\" from bundle {}: {}", key, bundleName, read.error)};
+    return {TextAsset{entryName, std::move(*read.bytes)}, {}};
+}
 
 }  // namespace
 
@@ -38,37 +59,43 @@ engine::Task<> RunTextAssetLoad(std::shared_ptr<TextAssetOperation> operation, s
         operation->Fail(name.error);
         co_return;
     }
-    std::vector<std::uint8_t> ownBundle;
+    // Every bundle is on its way before the first wait.
+    std::vector<OperationHandle<BundleBytes>> fetches;
     for (std::size_t i = 0; i < entry->bundles.size(); ++i) {
+        // What a downloaded catalog names is fetched from the server only; the
+        // transform may route a bundle elsewhere (to the package's copy).
+        const auto& named = entry->location.dependencies[i].internalId;
+        if (!IsRemoteAddress(named)) {
+            operation->Fail(fmt::format("bundle {}: the catalog's address {} is not http or https",
+                                        entry->bundles[i].name, named));
+            co_return;
+        }
         const auto address = LoadedContent::Transform(entry->location.dependencies[i]);
         if (!address.id) {
             operation->Fail(address.error);
             co_return;
         }
         const auto& info = entry->bundles[i];
-        // Named, not braced into the call: GCC 12 destroys a braced temporary
-        // argument of a coroutine twice.
-        ExpectedBundle bundle{std::string(info.name), info.size, std::string(info.hash)};
-        FetchedBundle fetched = co_await FetchBundle(std::move(bundle), *address.id);
-        if (fetched.error) {
-            operation->Fail(*fetched.error);
+        fetches.push_back(
+            BundleFetch::Start({std::string(info.name), info.size, std::string(info.hash)}, *address.id));
+    }
+    for (const auto& fetch : fetches) {
+        co_await fetch;
+        if (fetch.Status() != OperationStatus::Succeeded) {
+            operation->Fail(fetch.Error().value_or(""));
             co_return;
         }
-        if (i == 0)
-            ownBundle = std::move(fetched.bytes);
     }
-    const std::string bundleName(entry->bundles.front().name);
-    auto opened = ContentBundle::Open(std::move(ownBundle));
-    if (!opened.bundle) {
-        operation->Fail(fmt::format("cannot open bundle {}: {}", bundleName, opened.error));
+    // Named: GCC 12 destroys a temporary that lives across a co_await twice.
+    auto readOnWorker = engine::RunOnWorker(
+        [bytes = fetches.front().Result(), key, bundleName = std::string(entry->bundles.front().name),
+         entryName = *name.id] { return ReadAsset(bytes, key, bundleName, entryName); });
+    AssetRead read = co_await readOnWorker;
+    if (!read.asset) {
+        operation->Fail(std::move(read.error));
         co_return;
     }
-    auto read = opened.bundle->Read(*name.id);
-    if (!read.bytes) {
-        operation->Fail(fmt::format("cannot load \"{}\" from bundle {}: {}", key, bundleName, read.error));
-        co_return;
-    }
-    operation->Succeed(TextAsset{*name.id, std::move(*read.bytes)});
+    operation->Succeed(std::move(*read.asset));
 }
 
 }  // namespace platform::content

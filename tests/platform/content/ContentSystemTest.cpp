@@ -396,7 +396,7 @@ TEST_F(ContentSystemTest, AnErrorInsideALoadFailsItsHandle) {
     });
     const auto bye = Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
     EXPECT_EQ(bye.Status(), OperationStatus::Failed);
-    EXPECT_EQ(bye.Error(), "cannot load \"Texts/bye\": std::bad_alloc");
+    EXPECT_EQ(bye.Error(), "cannot fetch bundle texts.bundle: std::bad_alloc");
 }
 
 TEST_F(ContentSystemTest, ACacheThatCannotBeListedFailsTheCleaning) {
@@ -408,6 +408,35 @@ TEST_F(ContentSystemTest, ACacheThatCannotBeListedFailsTheCleaning) {
     const auto cleaned = Finish(ContentSystem::CleanBundleCacheAsync());
     EXPECT_EQ(cleaned.Status(), OperationStatus::Failed);
     EXPECT_THAT(cleaned.Error().value_or(""), HasSubstr(": injected fault"));
+}
+
+TEST_F(ContentSystemTest, TwoLoadsFromOneBundleAtOnceShareOneDownload) {
+    LoadCatalog();
+    const auto hello = ContentSystem::LoadTextAssetAsync("Texts/hello");
+    const auto bye = ContentSystem::LoadTextAssetAsync("Texts/bye");
+    ASSERT_TRUE(Engine::RunUntil([&] { return hello.IsDone() && bye.IsDone(); }));
+    ASSERT_EQ(hello.Status(), OperationStatus::Succeeded) << hello.Error().value_or("");
+    ASSERT_EQ(bye.Status(), OperationStatus::Succeeded) << bye.Error().value_or("");
+    EXPECT_EQ(hello.Result().Text(), "hello");
+    EXPECT_EQ(bye.Result().Text(), "bye");
+    EXPECT_EQ(_server->RequestCount("/AARes/1/texts.bundle"), 1u);
+    EXPECT_EQ(_server->RequestCount("/AARes/1/shared.bundle"), 1u);
+}
+
+// A catalog comes from the server: it may not make the player read local files.
+TEST_F(ContentSystemTest, ABundleTheCatalogNamesByALocalAddressIsRefused) {
+    const std::string bundle = (_serverRoot / "AARes/1/texts.bundle").string();
+    for (const std::string& address : {"file://" + bundle, bundle}) {
+        SCOPED_TRACE(address);
+        ContentSystem::ResetForTests();
+        WriteFile(_serverRoot / "one.json", OneBundleCatalog(address, ReadFile(bundle)));
+        ASSERT_EQ(Finish(ContentSystem::LoadContentCatalogAsync(Url("/one.json"), false)).Status(),
+                  OperationStatus::Succeeded);
+        const auto handle = Finish(ContentSystem::LoadTextAssetAsync("k"));
+        EXPECT_EQ(handle.Status(), OperationStatus::Failed);
+        EXPECT_EQ(handle.Error(),
+                  "bundle b.bundle: the catalog's address " + address + " is not http or https");
+    }
 }
 
 TEST_F(ContentSystemTest, ABundleWithoutTheAssetFails) {
