@@ -14,8 +14,8 @@
 #include "FrameLoopHarness.h"
 #include "content/ContentSystem.h"
 #include "engine/EngineSettings.h"
-#include "engine/EngineTestScope.h"
 #include "net/HttpClient.h"
+#include "support/EngineTestScope.h"
 
 namespace {
 
