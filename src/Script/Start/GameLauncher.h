@@ -113,6 +113,9 @@ private:
     void LogError(std::string_view message) const;
     // "True" or "False", as booleans read in log lines.
     static const char* BoolText(bool value);
+    // Seconds with two decimals, a half rounded away from zero as the wait line has it: 0.625 reads "0.63"
+    // where printf's rounding to even gives "0.62".
+    static std::string SecondsText(float seconds);
 
     // The packaged build configuration, or none when the resource is missing. Raises the mapper's error.
     std::optional<Qel::GameInfoStruct> LoadBuildConfig() const;

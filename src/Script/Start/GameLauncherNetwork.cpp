@@ -54,6 +54,13 @@ std::string GameLauncher::GetBuildType() {
     return Application::IsDebugBuild() ? "Develop" : "Release";
 }
 
+std::string GameLauncher::SecondsText(float seconds) {
+    // A float times 100 is exact in a double, so the half is seen as it is and std::round takes it away
+    // from zero; the hundredths then print exactly.
+    const double hundredths = std::round(static_cast<double>(seconds) * 100.0);
+    return fmt::format("{:.2f}", hundredths / 100.0);
+}
+
 bool GameLauncher::GetIsGrayTest() {
     if (_isGrayTest)
         return *_isGrayTest;
@@ -110,7 +117,7 @@ platform::engine::Task<> GameLauncher::SendWebRequestWithRetry(std::string url,
                 break;
             float delay = static_cast<float>(std::pow(2.0, retryCount - 1)) * NetworkRetryBaseDelay +
                           platform::engine::Random::Value();
-            Log(fmt::format("等待 {0:.2f}s 后重试：{1}", delay, url));
+            Log(fmt::format("等待 {0}s 后重试：{1}", SecondsText(delay), url));
             co_await platform::engine::WaitForSeconds(delay);
         }
 

@@ -1,6 +1,7 @@
 // Version-file addresses and the fetch with retries, against the local content server with scripted faults.
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include <fmt/format.h>
@@ -40,6 +41,36 @@ TEST(GameLauncherUrlCombineTest, TrimsSlashesAtBothEndsDropsEmptyPartsAndJoinsWi
         EXPECT_EQ(GameLauncherTestAccess::UrlCombine(combineCase.parts), combineCase.combined)
             << ::testing::PrintToString(combineCase.parts);
 }
+
+struct SecondsCase {
+    std::string name;
+    float seconds;
+    std::string text;
+};
+
+void PrintTo(const SecondsCase& seconds, std::ostream* out) {
+    *out << seconds.name;
+}
+
+class GameLauncherSecondsTextTest : public ::testing::TestWithParam<SecondsCase> {};
+
+// The wait line's delay: two decimals, an exact half rounded away from zero (printf would round 0.625 to
+// "0.62"); a value just below a half rounds down.
+TEST_P(GameLauncherSecondsTextTest, TwoDecimalsWithAHalfRoundedAwayFromZero) {
+    EXPECT_EQ(GameLauncherTestAccess::SecondsText(GetParam().seconds), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, GameLauncherSecondsTextTest,
+                         ::testing::Values(SecondsCase{"ShortestFirstWait", 0.5f, "0.50"},
+                                           SecondsCase{"HalfBelowEvenDigit", 0.625f, "0.63"},
+                                           SecondsCase{"HalfBelowOddDigit", 0.875f, "0.88"},
+                                           SecondsCase{"HalfAfterTheSecondFailure", 1.125f, "1.13"},
+                                           SecondsCase{"JustBelowAHalf", std::nextafter(0.625f, 0.0f),
+                                                       "0.62"},
+                                           SecondsCase{"FloatJustBelowAHalfHundredth", 0.005f, "0.00"},
+                                           SecondsCase{"LongestSecondWait", 2.0f, "2.00"},
+                                           SecondsCase{"Ordinary", 1.2345f, "1.23"}),
+                         [](const auto& info) { return info.param.name; });
 
 // A launcher whose own boot has ended at once (no build configuration), for driving its operations directly.
 class GameLauncherNetworkTest : public LauncherFixture {

@@ -54,6 +54,7 @@ public:
         return GameLauncher::PathCombine(parts);
     }
     static std::string GetRunPlatform() { return GameLauncher::GetRunPlatform(); }
+    static std::string SecondsText(float seconds) { return GameLauncher::SecondsText(seconds); }
     static std::string GetBuildType() { return GameLauncher::GetBuildType(); }
     std::string GetVersionLinkUrl() { return _launcher.GetVersionLinkUrl(); }
     bool GetIsGrayTest() { return _launcher.GetIsGrayTest(); }
