@@ -8,6 +8,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "engine/SceneFields.h"
+#include "engine/WallClock.h"
 #include "engine/WorkerPool.h"
 
 namespace platform::engine {
@@ -400,6 +401,7 @@ void EngineCore::Reset() {
     _random = std::mt19937(std::random_device{}());
     Clipboard::ResetForTests();
     EngineSettings::ResetForTests();
+    WallClock::FixForTests(std::nullopt);
 }
 
 }  // namespace platform::engine

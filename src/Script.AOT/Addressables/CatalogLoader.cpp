@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "content/PlainFileName.h"
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 #include "engine/WhiteSpace.h"
 #include "net/HttpRequest.h"
 #include "net/NetworkTimeout.h"
@@ -25,6 +25,7 @@ namespace {
 
 using platform::content::ContentSystem;
 using platform::content::OperationStatus;
+using platform::engine::WallClock;
 using platform::net::HttpRequest;
 using platform::net::HttpResult;
 using platform::net::NetworkTimeout;
@@ -38,15 +39,6 @@ constexpr const char* UnknownError = "未知错误";
 
 bool IsNonEmpty(const std::optional<std::string>& text) {
     return text && !text->empty();
-}
-
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d_%H_%M_%S", &local);
-    return text;
 }
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
@@ -269,15 +261,15 @@ std::string CatalogLoader::CombinePath(std::initializer_list<std::string> paths)
 }
 
 void CatalogLoader::Log(const std::string& message) {
-    platform::engine::Log::Info(fmt::format("{} {}", message, TimeStamp()));
+    platform::engine::Log::Info(fmt::format("{} {}", message, WallClock::LogTimeStamp()));
 }
 
 void CatalogLoader::LogWarning(const std::string& message) {
-    platform::engine::Log::Warning(fmt::format("{} {}", message, TimeStamp()));
+    platform::engine::Log::Warning(fmt::format("{} {}", message, WallClock::LogTimeStamp()));
 }
 
 void CatalogLoader::LogError(const std::string& message) {
-    platform::engine::Log::Error(fmt::format("{} {}", message, TimeStamp()));
+    platform::engine::Log::Error(fmt::format("{} {}", message, WallClock::LogTimeStamp()));
 }
 
 }  // namespace AOT::Addressables

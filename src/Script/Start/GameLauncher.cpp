@@ -1,9 +1,7 @@
 #include "Script/Start/GameLauncher.h"
 
-#include <ctime>
 #include <string>
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "Script.AOT/PackageInfo/BuildConfigReader.h"
@@ -15,6 +13,7 @@
 #include "engine/MainThreadContext.h"
 #include "engine/Resources.h"
 #include "engine/SceneFields.h"
+#include "engine/WallClock.h"
 #include "net/HttpAddress.h"
 
 namespace {
@@ -23,7 +22,7 @@ using platform::engine::JsonException;
 using platform::engine::JsonUtility;
 
 std::string LauncherLine(std::string_view message) {
-    return fmt::format("[GameLauncher] {} {:%Y%m%d_%H_%M_%S}", message, fmt::localtime(std::time(nullptr)));
+    return fmt::format("[GameLauncher] {} {}", message, platform::engine::WallClock::LogTimeStamp());
 }
 
 GameLauncher::BuglyConfig ParseBuglyConfig(const std::string& text) {

@@ -1,9 +1,7 @@
 // Content paths and catalog steps.
 
-#include <ctime>
 #include <stdexcept>
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "Script.AOT/Addressables/CatalogLoader.h"
@@ -13,10 +11,12 @@
 #include "Script/Start/RemoteConfig.h"
 #include "content/ContentSystem.h"
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 
 using AOT::Addressables::CatalogLoader;
 using AOT::LocalSave::LocalStorage;
 using platform::content::ContentSystem;
+using platform::engine::WallClock;
 
 namespace {
 
@@ -24,10 +24,6 @@ constexpr const char* AddressablesRemotePathKey = "AddressablesRemotePath";
 constexpr const char* AddressablesBasePathKey = "AddressablesBasePath";
 constexpr const char* CdnRootPathKey = "CDNRootPath";
 constexpr const char* CatalogLoadedKeyPrefix = "CatalogLoaded_";
-
-std::tm LocalNow() {
-    return fmt::localtime(std::time(nullptr));
-}
 
 }  // namespace
 
@@ -132,21 +128,20 @@ platform::engine::Task<> GameLauncher::LoadMainCatalogCoroutine(std::string main
     co_await CatalogLoader::LoadCatalogAsync(
         mainCatalogPath, catalogName.value_or(""),
         [this, &mainCatalogLoadedFlagKey](auto) {
-            platform::engine::Log::Info(
-                fmt::format("[GameLauncher] 主要Catalog加载成功: {0} {1:%Y%m%d_%H_%M_%S}",
-                            catalogName.value_or(""), LocalNow()));
+            platform::engine::Log::Info(fmt::format("[GameLauncher] 主要Catalog加载成功: {0} {1}",
+                                                    catalogName.value_or(""), WallClock::LogTimeStamp()));
             LocalStorage::SetInt(mainCatalogLoadedFlagKey, 1);
             LocalStorage::Save();
         },
         [this, &mainCatalogLoadedFlagKey](const std::string& message) {
-            platform::engine::Log::Error(
-                fmt::format("[GameLauncher] 主要Catalog加载失败: {0}, 异常: {1} {2:%Y%m%d_%H_%M_%S}",
-                            catalogName.value_or(""), message, LocalNow()));
+            platform::engine::Log::Error(fmt::format("[GameLauncher] 主要Catalog加载失败: {0}, 异常: {1} {2}",
+                                                     catalogName.value_or(""), message,
+                                                     WallClock::LogTimeStamp()));
             LocalStorage::SetInt(mainCatalogLoadedFlagKey, -1);
             LocalStorage::Save();
         },
         true, "[GameLauncher]");
-    platform::engine::Log::Info(
-        fmt::format("[GameLauncher] [耗时] 异步加载主要Catalog({0}): {1}ms {2:%Y%m%d_%H_%M_%S}",
-                    catalogName.value_or(""), mainCatalogSw.ElapsedMilliseconds(), LocalNow()));
+    platform::engine::Log::Info(fmt::format("[GameLauncher] [耗时] 异步加载主要Catalog({0}): {1}ms {2}",
+                                            catalogName.value_or(""), mainCatalogSw.ElapsedMilliseconds(),
+                                            WallClock::LogTimeStamp()));
 }

@@ -28,6 +28,7 @@
 #include "content/ContentSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
+#include "engine/WallClock.h"
 #include "net/HttpClient.h"
 #include "support/EngineTestScope.h"
 #include "support/LogCapture.h"
@@ -98,6 +99,9 @@ Task<> RunLoad(std::string remotePath, std::string name, bool autoRelease, Outco
 class CatalogLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // 2025-01-02 03:04:05 UTC: every line ends with the stamp of this time.
+        platform::engine::WallClock::FixForTests(
+            platform::engine::WallClock::TimePoint(std::chrono::seconds(1735787045)));
         fs::create_directories(_serverRoot);
         _server = std::make_unique<tools::ContentServer>(_serverRoot);
         _server->Start();
@@ -139,8 +143,7 @@ protected:
 
     // The loader's lines, without their time stamps (checked here), at the level.
     std::vector<std::string> Lines(std::optional<LogLevel> level = std::nullopt) const {
-        // " yyyyMMdd_HH_mm_ss": a blank, then digits with "_" after the date, the hour and the minutes.
-        static constexpr std::string_view Shape = " 00000000_00_00_00";
+        const std::string stamp = " " + platform::engine::WallClock::LogTimeStamp();
         std::vector<std::string> lines;
         for (const auto& line : _log.Lines()) {
             if (!line.text.starts_with(Prefix) && !line.text.starts_with("[CatalogLoader]"))
@@ -148,14 +151,8 @@ protected:
             if (level && line.level != *level)
                 continue;
             const std::string_view text = line.text;
-            const std::string_view stamp = text.substr(text.size() - std::min(text.size(), Shape.size()));
-            const bool stamped =
-                stamp.size() == Shape.size() &&
-                std::equal(stamp.begin(), stamp.end(), Shape.begin(), [](char c, char shape) {
-                    return shape == '0' ? std::isdigit(static_cast<unsigned char>(c)) != 0 : c == shape;
-                });
-            EXPECT_TRUE(stamped) << line.text;
-            lines.emplace_back(text.substr(0, text.size() - stamp.size()));
+            EXPECT_TRUE(text.ends_with(stamp)) << line.text;
+            lines.emplace_back(text.substr(0, text.size() - (text.ends_with(stamp) ? stamp.size() : 0)));
         }
         return lines;
     }

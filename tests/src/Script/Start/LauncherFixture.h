@@ -33,6 +33,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
 #include "engine/UiTypes.h"
+#include "engine/WallClock.h"
 #include "hotupdate/AssemblyVerifier.h"
 #include "hotupdate/RuntimeApi.h"
 #include "net/HttpClient.h"
@@ -131,30 +132,19 @@ inline std::string ContentPathLine(const std::string& platform = "Android",
 inline constexpr const char* HandOverLine =
     "I [GameLauncher] [耗时] GameLauncher总耗时: <n>ms，游戏启动流程结束";
 
-inline bool IsDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// True for the local time stamp " yyyyMMdd_HH_mm_ss" at the end of a launcher line.
-inline bool EndsWithTimeStamp(std::string_view text) {
-    constexpr std::size_t Size = 18;
-    if (text.size() < Size)
-        return false;
-    auto stamp = text.substr(text.size() - Size);
-    return stamp[0] == ' ' && IsDigits(stamp.substr(1, 8)) && stamp[9] == '_' &&
-           IsDigits(stamp.substr(10, 2)) && stamp[12] == '_' && IsDigits(stamp.substr(13, 2)) &&
-           stamp[15] == '_' && IsDigits(stamp.substr(16, 2));
-}
+// The wall time of every launcher test (LauncherFixture fixes it): 2025-01-02 03:04:05 UTC.
+inline const platform::engine::WallClock::TimePoint FixedWallTime{std::chrono::seconds(1735787045)};
 
 // A line as the tests compare it: "I ", "W " or "E ", then the text with the time stamp of a launcher or
-// catalog-cache line dropped (such a line without a well-formed stamp keeps its text, so it cannot match),
+// catalog-cache line dropped (the stamp of the fixed wall time; a line without it keeps its text, so it
+// cannot match),
 // the "?t=" value shown as <t> and a timing's milliseconds (": " digits "ms") as <n>.
 inline std::string Normalise(const LogLine& line) {
     std::string text = line.text;
+    const std::string stamp = " " + platform::engine::WallClock::LogTimeStamp();
     if ((text.starts_with("[GameLauncher] ") || text.starts_with("[CatalogLoader] ")) &&
-        EndsWithTimeStamp(text))
-        text.resize(text.size() - 18);
+        text.ends_with(stamp))
+        text.resize(text.size() - stamp.size());
     if (auto query = text.find("?t="); query != std::string::npos) {
         auto end = query + 3;
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
@@ -188,6 +178,7 @@ protected:
         Qel::UI::RegisterUiTypes(module);
         RegisterScriptTypes(module);
         test_support::ResetProcessState();
+        platform::engine::WallClock::FixForTests(FixedWallTime);
 
         for (const char* resource : {"scenes.json", "scenes/Launch.json", "messagePanel.json"})
             CopyResource(resource);
