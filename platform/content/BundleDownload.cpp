@@ -47,16 +47,13 @@ FetchedBundle Failed(std::string error) {
 engine::Task<FetchedBundle> DownloadBundle(ExpectedBundle bundle, std::string address,
                                            std::string cachePath) {
     auto arriving = ArrivingBytes::Create(bundle.size);
-    auto request = net::HttpRequest::Get(address, RequestTimeoutSeconds());
+    auto request = net::HttpRequest::Get(address, RequestTimeoutSeconds(), bundle.size);
     co_await *request;
     if (request->result != net::HttpResult::Success)
         co_return Failed(
             fmt::format("cannot download bundle {} from {}: {}", bundle.name, address, request->error));
-    if (!arriving->Append(request->Bytes()))
-        co_return Failed(
-            fmt::format("bundle {} from {} is not the catalog's: it has more than the {} bytes "
-                        "the catalog says",
-                        bundle.name, address, bundle.size));
+    // The limit holds the body to the room; the check below tells any shortfall.
+    (void)arriving->Append(request->Bytes());
     request.reset();
     // Named: GCC 12 destroys a temporary that lives across a co_await twice.
     auto check = engine::RunOnWorker(

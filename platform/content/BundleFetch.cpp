@@ -15,6 +15,7 @@
 #include "content/GuardedOperation.h"
 #include "engine/Engine.h"
 #include "engine/WorkerPool.h"
+#include "net/HttpAddress.h"
 
 namespace platform::content {
 
@@ -42,7 +43,7 @@ FetchedBundle ReadLocal(const ExpectedBundle& bundle, const std::string& address
 engine::Task<FetchedBundle> Fetch(ExpectedBundle bundle, std::string address) {
     // The jobs' awaiters are named: GCC 12 destroys a temporary that lives
     // across a co_await twice.
-    if (!IsRemoteAddress(address)) {
+    if (!net::IsHttpAddress(address)) {
         auto read = engine::RunOnWorker([bundle, address] { return ReadLocal(bundle, address); });
         co_return co_await read;
     }

@@ -8,6 +8,7 @@
 #include "content/ContentAddress.h"
 #include "content/ContentFileSystem.h"
 #include "content/LoadedContent.h"
+#include "net/HttpAddress.h"
 #include "net/HttpRequest.h"
 
 namespace platform::content {
@@ -32,7 +33,7 @@ engine::Task<> RunCatalogLoad(std::shared_ptr<CatalogOperation> operation, std::
     }
     const std::string& id = *transformed.id;
     std::string text;
-    if (IsRemoteAddress(id)) {
+    if (net::IsHttpAddress(id)) {
         auto request = net::HttpRequest::Get(id, RequestTimeoutSeconds());
         co_await *request;
         if (request->result != net::HttpResult::Success) {

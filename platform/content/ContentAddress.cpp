@@ -18,10 +18,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-bool IsRemoteAddress(std::string_view address) {
-    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
-}
-
 std::string LocalPath(std::string_view address) {
     if (StartsWithNoCase(address, "file://"))
         address.remove_prefix(7);

@@ -8,10 +8,8 @@ namespace platform::content {
 // How the content system reads an address (after the internal-id transform).
 // Any thread; pure.
 
-// "http://" or "https://" (any letter case): read through the HTTP client.
-bool IsRemoteAddress(std::string_view address);
-
-// Anything else is a local file: "file://" followed by a path, or a plain path,
+// An http(s) address (net::IsHttpAddress) is read through the HTTP client;
+// anything else is a local file: "file://" followed by a path, or a plain path,
 // taken literally (no %-decoding). "file:///abs" reads "/abs", "file:////abs"
 // reads "//abs" (the same file).
 std::string LocalPath(std::string_view address);

@@ -11,6 +11,7 @@
 #include "content/ContentBundle.h"
 #include "content/LoadedContent.h"
 #include "engine/WorkerPool.h"
+#include "net/HttpAddress.h"
 
 namespace platform::content {
 
@@ -65,7 +66,7 @@ engine::Task<> RunTextAssetLoad(std::shared_ptr<TextAssetOperation> operation, s
         // What a downloaded catalog names is fetched from the server only; the
         // transform may route a bundle elsewhere (to the package's copy).
         const auto& named = entry->location.dependencies[i].internalId;
-        if (!IsRemoteAddress(named)) {
+        if (!net::IsHttpAddress(named)) {
             operation->Fail(fmt::format("bundle {}: the catalog's address {} is not http or https",
                                         entry->bundles[i].name, named));
             co_return;

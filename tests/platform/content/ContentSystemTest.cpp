@@ -322,7 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BundleFailure{"Empty", "", "", "not a zip archive"},
                       BundleFailure{"HashMismatch", "abcdefgh", "abcdefgz", "does not match the catalog's"},
                       BundleFailure{"SizeMismatch", "abcdefgh", "abc",
-                                    "it has 3 bytes where the catalog says 8"}),
+                                    "it has 3 bytes where the catalog says 8"},
+                      // The download stops at the catalog's size.
+                      BundleFailure{"LargerThanTheCatalogSays", "abc", "abcdefgh",
+                                    "answer larger than the limit of 3 bytes"}),
     [](const auto& info) { return info.param.name; });
 
 struct CacheFault {
