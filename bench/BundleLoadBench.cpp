@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,15 +67,22 @@ struct Content {
     }
 };
 
-// The longest frame while loading "Big"; cold clears the bundle cache first.
+// The longest frame while loading "Big"; cold clears the bundle cache first. The load starts inside a
+// measured frame, so work it does before its first wait counts too.
 frame_loop::FrameMeasure LoadBig(Content& content, bool cold) {
     if (cold)
         content.ClearCache();
-    const auto handle = ContentSystem::LoadTextAssetAsync("Big");
-    auto measure = frame_loop::MeasureFramesUntil([&] { return handle.IsDone(); });
-    if (handle.Status() != OperationStatus::Succeeded)
-        std::printf("  load failed: %s\n", handle.Error().value_or("").c_str());
-    handle.Release();
+    std::optional<platform::content::OperationHandle<platform::content::TextAsset>> handle;
+    auto measure = frame_loop::MeasureFramesUntil([&] {
+        if (!handle) {
+            handle = ContentSystem::LoadTextAssetAsync("Big");
+            return false;
+        }
+        return handle->IsDone();
+    });
+    if (handle->Status() != OperationStatus::Succeeded)
+        std::printf("  load failed: %s\n", handle->Error().value_or("").c_str());
+    handle->Release();
     return measure;
 }
 
