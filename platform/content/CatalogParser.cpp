@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -19,7 +20,7 @@ namespace platform::content {
 
 namespace {
 
-namespace dom = simdjson::dom;
+namespace ondemand = simdjson::ondemand;
 
 constexpr std::uint64_t FormatVersion = 1;
 constexpr std::string_view BundleSuffix = ".bundle";
@@ -33,24 +34,8 @@ struct CatalogError {
     throw CatalogError{std::move(message)};
 }
 
-std::string Describe(const dom::element& value) {
-    switch (value.type()) {
-        case dom::element_type::ARRAY:
-            return "an array";
-        case dom::element_type::OBJECT:
-            return "an object";
-        case dom::element_type::INT64:
-        case dom::element_type::UINT64:
-        case dom::element_type::DOUBLE:
-            return "a number";
-        case dom::element_type::STRING:
-            return "a string";
-        case dom::element_type::BOOL:
-            return "a boolean";
-        case dom::element_type::NULL_VALUE:
-            return "null";
-    }
-    return "a value";
+[[noreturn]] void FailJson(simdjson::error_code error) {
+    Fail(fmt::format("not valid JSON: {}", simdjson::error_message(error)));
 }
 
 // Where a value lies, spelt out only for an error: "assets[3].dependencies[1]".
@@ -81,45 +66,136 @@ struct Where {
     static Where Section(std::string_view name) { return {name, None, {}, None}; }
 };
 
-[[noreturn]] void FailShape(const Where& where, std::string_view expected, const dom::element& found) {
-    Fail(fmt::format("{}: expected {}, found {}", where.ToString(), expected, Describe(found)));
+// What a value is, for an error text. The value is a document or a value.
+template <class Value>
+std::string_view Describe(Value& value) {
+    ondemand::json_type type;
+    if (auto error = value.type().get(type))
+        FailJson(error);
+    switch (type) {
+        case ondemand::json_type::array:
+            return "an array";
+        case ondemand::json_type::object:
+            return "an object";
+        case ondemand::json_type::number:
+            return "a number";
+        case ondemand::json_type::string:
+            return "a string";
+        case ondemand::json_type::boolean:
+            return "a boolean";
+        case ondemand::json_type::null:
+            return "null";
+    }
+    return "a value";
 }
 
-dom::object AsObject(const dom::element& value, const Where& where) {
-    dom::object object;
-    if (value.get(object) != simdjson::SUCCESS)
-        FailShape(where, "an object", value);
+// A value of another kind than expected names what it is; any other error is
+// broken JSON.
+template <class Value>
+[[noreturn]] void FailShape(simdjson::error_code error, const Where& where, std::string_view expected,
+                            Value& value) {
+    if (error != simdjson::INCORRECT_TYPE && error != simdjson::NUMBER_ERROR &&
+        error != simdjson::NUMBER_OUT_OF_RANGE)
+        FailJson(error);
+    Fail(fmt::format("{}: expected {}, found {}", where.ToString(), expected, Describe(value)));
+}
+
+template <class Value>
+ondemand::object AsObject(Value& value, const Where& where) {
+    ondemand::object object;
+    if (auto error = value.get_object().get(object))
+        FailShape(error, where, "an object", value);
     return object;
 }
-dom::array AsArray(const dom::element& value, const Where& where) {
-    dom::array array;
-    if (value.get(array) != simdjson::SUCCESS)
-        FailShape(where, "an array", value);
+ondemand::array AsArray(ondemand::value& value, const Where& where) {
+    ondemand::array array;
+    if (auto error = value.get_array().get(array))
+        FailShape(error, where, "an array", value);
     return array;
 }
-std::string_view AsString(const dom::element& value, const Where& where) {
-    std::string_view text;
-    if (value.get(text) != simdjson::SUCCESS)
-        FailShape(where, "a string", value);
+// Most texts hold no escape: those are read where they lie, without the
+// parser's unescaping copy. Stage 1 has already checked that every string is
+// closed, valid UTF-8 and free of control characters.
+std::optional<std::string_view> PlainString(std::string_view token) {
+    if (token.empty() || token.front() != '"')
+        return std::nullopt;
+    const std::size_t close = token.rfind('"');
+    if (close == 0)
+        return std::nullopt;
+    const std::string_view text = token.substr(1, close - 1);
+    if (text.find('\\') != std::string_view::npos)
+        return std::nullopt;
     return text;
 }
-std::string_view AsNonEmptyString(const dom::element& value, const Where& where) {
+std::string_view AsString(ondemand::value& value, const Where& where) {
+    if (auto plain = PlainString(value.raw_json_token()))
+        return *plain;
+    std::string_view text;
+    if (auto error = value.get_string().get(text))
+        FailShape(error, where, "a string", value);
+    return text;
+}
+std::string_view AsNonEmptyString(ondemand::value& value, const Where& where) {
     const std::string_view text = AsString(value, where);
     if (text.empty())
         Fail(where.ToString() + ": must not be empty");
     return text;
 }
-std::uint64_t AsUnsigned(const dom::element& value, const Where& where) {
+std::uint64_t AsUnsigned(ondemand::value& value, const Where& where) {
     std::uint64_t number = 0;
-    if (value.get(number) != simdjson::SUCCESS)
-        FailShape(where, "a non-negative integer", value);
+    if (auto error = value.get_uint64().get(number))
+        FailShape(error, where, "a non-negative integer", value);
     return number;
 }
-std::uint32_t AsIndex(const dom::element& value, const Where& where) {
+std::uint32_t AsIndex(ondemand::value& value, const Where& where) {
     const std::uint64_t number = AsUnsigned(value, where);
     if (number >= std::numeric_limits<std::uint32_t>::max())
         Fail(fmt::format("{}: {} is out of range", where.ToString(), number));
     return static_cast<std::uint32_t>(number);
+}
+// The number of elements, so that what they fill is allocated once.
+std::size_t Count(ondemand::array& array) {
+    std::size_t count = 0;
+    if (auto error = array.count_elements().get(count))
+        FailJson(error);
+    return count;
+}
+
+// Calls visit(value, index) for each element, in order.
+template <class Visit>
+void ForEachElement(ondemand::array& array, Visit&& visit) {
+    std::size_t index = 0;
+    for (auto element : array) {
+        ondemand::value value;
+        if (auto error = std::move(element).get(value))
+            FailJson(error);
+        visit(value, index++);
+    }
+}
+
+// A member's key, read in place unless it holds an escape.
+std::string_view Key(ondemand::field& field) {
+    const char* raw = field.key().raw();
+    std::size_t length = 0;
+    while (raw[length] != '"' && raw[length] != '\\')
+        ++length;
+    if (raw[length] == '"')
+        return {raw, length};
+    std::string_view key;
+    if (auto error = field.unescaped_key().get(key))
+        FailJson(error);
+    return key;
+}
+
+// Calls visit(key, value) for each member, in order.
+template <class Visit>
+void ForEachMember(ondemand::object& object, Visit&& visit) {
+    for (auto member : object) {
+        ondemand::field field;
+        if (auto error = std::move(member).get(field))
+            FailJson(error);
+        visit(Key(field), field.value());
+    }
 }
 
 bool IsContentHash(std::string_view hash) {
@@ -167,36 +243,46 @@ public:
         _locator->_pool.reserve(textSize);
     }
 
-    std::shared_ptr<const ResourceLocator> Build(const dom::element& root) {
+    std::shared_ptr<const ResourceLocator> Build(ondemand::document& document) {
         static constexpr std::array<std::string_view, 5> names = {"formatVersion", "locatorId", "bundles",
                                                                   "assets", "labels"};
         const Where top;
         Members members(top);
-        for (dom::key_value_pair field : AsObject(root, top)) {
-            switch (members.Which(field.key, names)) {
+        ondemand::object root = AsObject(document, top);
+        ForEachMember(root, [&](std::string_view key, ondemand::value value) {
+            switch (members.Which(key, names)) {
                 case 0: {
-                    const std::uint64_t version = AsUnsigned(field.value, top.Member("formatVersion"));
+                    const std::uint64_t version = AsUnsigned(value, top.Member("formatVersion"));
                     if (version != FormatVersion)
                         Fail(fmt::format("formatVersion: {} is not supported (only {})", version,
                                          FormatVersion));
                     break;
                 }
                 case 1:
-                    _locator->_id = Store(AsNonEmptyString(field.value, top.Member("locatorId")));
+                    _locator->_id = Store(AsNonEmptyString(value, top.Member("locatorId")));
                     break;
-                case 2:
-                    ReadBundles(AsArray(field.value, Where::Section("bundles")));
+                case 2: {
+                    ondemand::array bundles = AsArray(value, Where::Section("bundles"));
+                    ReadBundles(bundles);
                     break;
-                case 3:
-                    ReadAssets(AsArray(field.value, Where::Section("assets")));
+                }
+                case 3: {
+                    ondemand::array assets = AsArray(value, Where::Section("assets"));
+                    ReadAssets(assets);
                     break;
-                case 4:
-                    ReadLabels(AsArray(field.value, Where::Section("labels")));
+                }
+                case 4: {
+                    ondemand::array labels = AsArray(value, Where::Section("labels"));
+                    ReadLabels(labels);
                     break;
+                }
                 default:
                     break;
             }
-        }
+        });
+        // Past the last token the document has no location.
+        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+            FailJson(simdjson::TRAILING_CONTENT);
         for (int i = 0; i < 4; ++i)
             members.Require(i, names[i]);
         CheckIndices();
@@ -221,30 +307,35 @@ private:
     }
     std::string_view Text(Span span) const { return _locator->Text(span); }
 
-    void ReadBundles(const dom::array& bundles) {
+    // Any earlier bundle with this name; the pool never moves while it fills, so
+    // its views stay valid.
+    bool NamesAnotherBundle(std::string_view name) { return !_bundleNames.insert(name).second; }
+
+    void ReadBundles(ondemand::array& bundles) {
         static constexpr std::array<std::string_view, 4> names = {"name", "internalId", "size", "hash"};
-        _locator->_bundles.reserve(bundles.size());
-        std::unordered_set<std::string_view> seen;
-        std::size_t index = 0;
-        for (dom::element value : bundles) {
-            const Where where = Where::Section("bundles").Element(index++);
+        const std::size_t count = Count(bundles);
+        _locator->_bundles.reserve(count);
+        _bundleNames.reserve(count);
+        ForEachElement(bundles, [&](ondemand::value& element, std::size_t index) {
+            const Where where = Where::Section("bundles").Element(index);
             ResourceLocator::Bundle bundle;
             Members members(where);
-            for (dom::key_value_pair field : AsObject(value, where)) {
-                switch (members.Which(field.key, names)) {
+            ondemand::object object = AsObject(element, where);
+            ForEachMember(object, [&](std::string_view key, ondemand::value value) {
+                switch (members.Which(key, names)) {
                     case 0: {
-                        const std::string_view name = AsString(field.value, where.Member("name"));
+                        const std::string_view name = AsString(value, where.Member("name"));
                         if (!IsPlainFileName(name))
                             Fail(fmt::format("{}: \"{}\" is not a plain file name",
                                              where.Member("name").ToString(), name));
-                        if (!seen.insert(name).second)
+                        bundle.name = Store(name);
+                        if (NamesAnotherBundle(Text(bundle.name)))
                             Fail(fmt::format("{}: \"{}\" names another bundle too",
                                              where.Member("name").ToString(), name));
-                        bundle.name = Store(name);
                         break;
                     }
                     case 1: {
-                        const std::string_view id = AsString(field.value, where.Member("internalId"));
+                        const std::string_view id = AsString(value, where.Member("internalId"));
                         if (!id.ends_with(BundleSuffix))
                             Fail(fmt::format("{}: \"{}\" does not end with \"{}\"",
                                              where.Member("internalId").ToString(), id, BundleSuffix));
@@ -252,10 +343,10 @@ private:
                         break;
                     }
                     case 2:
-                        bundle.size = AsUnsigned(field.value, where.Member("size"));
+                        bundle.size = AsUnsigned(value, where.Member("size"));
                         break;
                     case 3: {
-                        const std::string_view hash = AsString(field.value, where.Member("hash"));
+                        const std::string_view hash = AsString(value, where.Member("hash"));
                         if (!IsContentHash(hash))
                             Fail(fmt::format("{}: \"{}\" is not a lowercase hex SHA-256",
                                              where.Member("hash").ToString(), hash));
@@ -265,86 +356,97 @@ private:
                     default:
                         break;
                 }
-            }
+            });
             for (int i = 0; i < 4; ++i)
                 members.Require(i, names[i]);
             _locator->_bundles.push_back(bundle);
-        }
+        });
     }
 
-    void ReadAssets(const dom::array& assets) {
+    void ReadAssets(ondemand::array& assets) {
         static constexpr std::array<std::string_view, 5> names = {"key", "type", "name", "bundle",
                                                                   "dependencies"};
-        _locator->_assets.reserve(assets.size());
-        std::size_t index = 0;
-        for (dom::element value : assets) {
-            const Where where = Where::Section("assets").Element(index++);
+        _locator->_assets.reserve(Count(assets));
+        ForEachElement(assets, [&](ondemand::value& element, std::size_t index) {
+            const Where where = Where::Section("assets").Element(index);
             ResourceLocator::Asset asset;
             Members members(where);
-            for (dom::key_value_pair field : AsObject(value, where)) {
-                switch (members.Which(field.key, names)) {
+            ondemand::object object = AsObject(element, where);
+            ForEachMember(object, [&](std::string_view key, ondemand::value value) {
+                switch (members.Which(key, names)) {
                     case 0:
-                        asset.key = Store(AsNonEmptyString(field.value, where.Member("key")));
+                        asset.key = Store(AsNonEmptyString(value, where.Member("key")));
                         break;
-                    case 1:
-                        if (!field.value.is_null())
-                            asset.type = TypeIndex(AsNonEmptyString(field.value, where.Member("type")));
+                    case 1: {
+                        bool null = false;
+                        if (auto error = value.is_null().get(null))
+                            FailJson(error);
+                        if (!null)
+                            asset.type = TypeIndex(AsNonEmptyString(value, where.Member("type")));
                         break;
+                    }
                     case 2:
-                        asset.name = Store(AsNonEmptyString(field.value, where.Member("name")));
+                        asset.name = Store(AsNonEmptyString(value, where.Member("name")));
                         break;
                     case 3:
-                        asset.bundle = AsIndex(field.value, where.Member("bundle"));
+                        asset.bundle = AsIndex(value, where.Member("bundle"));
                         break;
                     case 4: {
                         const Where dependencies = where.Member("dependencies");
+                        ondemand::array array = AsArray(value, dependencies);
                         asset.dependenciesBegin = static_cast<std::uint32_t>(_locator->_dependencies.size());
-                        std::size_t d = 0;
-                        for (dom::element dependency : AsArray(field.value, dependencies))
-                            _locator->_dependencies.push_back(AsIndex(dependency, dependencies.Element(d++)));
-                        asset.dependencyCount = static_cast<std::uint32_t>(d);
+                        std::uint32_t count = 0;
+                        ForEachElement(array, [&](ondemand::value& dependency, std::size_t d) {
+                            _locator->_dependencies.push_back(AsIndex(dependency, dependencies.Element(d)));
+                            ++count;
+                        });
+                        asset.dependencyCount = count;
                         break;
                     }
                     default:
                         break;
                 }
-            }
+            });
             members.Require(0, "key");
             members.Require(2, "name");
             members.Require(3, "bundle");
             _locator->_assets.push_back(asset);
-        }
+        });
     }
 
-    void ReadLabels(const dom::array& labels) {
+    void ReadLabels(ondemand::array& labels) {
         static constexpr std::array<std::string_view, 2> names = {"key", "assets"};
-        std::size_t index = 0;
-        for (dom::element value : labels) {
-            const Where where = Where::Section("labels").Element(index++);
+        _labels.reserve(Count(labels));
+        ForEachElement(labels, [&](ondemand::value& element, std::size_t index) {
+            const Where where = Where::Section("labels").Element(index);
             Label label;
             Members members(where);
-            for (dom::key_value_pair field : AsObject(value, where)) {
-                switch (members.Which(field.key, names)) {
+            ondemand::object object = AsObject(element, where);
+            ForEachMember(object, [&](std::string_view key, ondemand::value value) {
+                switch (members.Which(key, names)) {
                     case 0:
-                        label.key = Store(AsNonEmptyString(field.value, where.Member("key")));
+                        label.key = Store(AsNonEmptyString(value, where.Member("key")));
                         break;
                     case 1: {
                         const Where assets = where.Member("assets");
+                        ondemand::array array = AsArray(value, assets);
                         label.assetsBegin = static_cast<std::uint32_t>(_labelAssets.size());
-                        std::size_t a = 0;
-                        for (dom::element asset : AsArray(field.value, assets))
-                            _labelAssets.push_back(AsIndex(asset, assets.Element(a++)));
-                        label.assetCount = static_cast<std::uint32_t>(a);
+                        std::uint32_t count = 0;
+                        ForEachElement(array, [&](ondemand::value& asset, std::size_t a) {
+                            _labelAssets.push_back(AsIndex(asset, assets.Element(a)));
+                            ++count;
+                        });
+                        label.assetCount = count;
                         break;
                     }
                     default:
                         break;
                 }
-            }
+            });
             for (int i = 0; i < 2; ++i)
                 members.Require(i, names[i]);
             _labels.push_back(label);
-        }
+        });
     }
 
     std::uint32_t TypeIndex(std::string_view type) {
@@ -460,25 +562,32 @@ private:
     }
 
     std::unique_ptr<ResourceLocator> _locator;
+    std::unordered_set<std::string_view> _bundleNames;
     std::vector<Label> _labels;
     std::vector<std::uint32_t> _labelAssets;
     std::uint32_t _lastType = 0;
 };
 
-CatalogParser::Result CatalogParser::Parse(std::string text) {
+const std::size_t CatalogParser::Padding = simdjson::SIMDJSON_PADDING;
+
+CatalogParser::Result CatalogParser::Parse(const std::string& text) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return {nullptr, fmt::format("the catalog is too large ({} bytes)", text.size())};
-    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
-    dom::parser parser;
-    dom::element root;
-    if (auto error = parser.parse(text.data(), text.size(), false).get(root))
+    // Kept by the thread: its buffers grow to the largest catalog it has read and
+    // serve every later one.
+    thread_local ondemand::parser parser;
+    std::optional<simdjson::padded_string> copy;
+    if (text.capacity() - text.size() < Padding)
+        copy.emplace(text);
+    const simdjson::padded_string_view input =
+        copy ? simdjson::padded_string_view(*copy)
+             : simdjson::padded_string_view(text.data(), text.size(), text.capacity());
+    ondemand::document document;
+    if (auto error = parser.iterate(input).get(document))
         return {nullptr, fmt::format("not valid JSON: {}", simdjson::error_message(error))};
-    // The parsed document holds copies of every text: the input can go.
-    const std::size_t size = text.size();
-    std::string().swap(text);
     try {
-        Builder builder(size);
-        return {builder.Build(root), {}};
+        Builder builder(text.size());
+        return {builder.Build(document), {}};
     } catch (const CatalogError& error) {
         return {nullptr, error.message};
     }
