@@ -1,7 +1,8 @@
 // Catalog load from a local file (the catalog cache's path) for catalogs of 1k,
 // 10k and 100k assets: time, its ratio to a bare simdjson parse of the same
-// bytes in the same run, time per asset (flat when the growth is linear), and
-// the heap: peak during a load and what the loaded locator keeps.
+// bytes in the same run, time per asset (flat when the growth is linear), the
+// time through the content system's handle, and the heap: peak during a load
+// and what the loaded locator keeps.
 #include <simdjson.h>
 #include <unistd.h>
 
@@ -16,7 +17,11 @@
 
 #include "ContentPacker/CatalogWriter.h"
 #include "HeapCounter.h"
+#include "content/CatalogParser.h"
+#include "content/ContentFileSystem.h"
 #include "content/ContentSystem.h"
+#include "engine/Engine.h"
+#include "engine/EngineTestScope.h"
 #include "engine/Log.h"
 
 namespace {
@@ -74,15 +79,27 @@ double MedianMilliseconds(int runs, F&& run) {
     return times[times.size() / 2];
 }
 
+// The load runs on a worker and completes through the main-thread context:
+// frames run back to back until it has.
+platform::content::OperationHandle<std::shared_ptr<const platform::content::ResourceLocator>> Load(
+    const std::string& address, bool autoRelease) {
+    auto handle = ContentSystem::LoadContentCatalogAsync(address, autoRelease);
+    if (!platform::engine::Engine::RunUntil([&] { return handle.IsDone(); }) ||
+        handle.Status() != platform::content::OperationStatus::Succeeded)
+        std::abort();
+    return handle;
+}
+
 }  // namespace
 
 int main() {
+    platform::engine::EngineTestScope scope;
     platform::engine::Log::SetConsoleEnabled(false);
     const auto folder =
         std::filesystem::temp_directory_path() / ("catalog-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::printf("%8s %9s %11s %11s %7s %10s %12s %12s\n", "assets", "MB", "load ms", "parse ms", "ratio",
-                "ns/asset", "peak MB", "kept MB");
+    std::printf("%8s %9s %11s %11s %7s %10s %12s %12s %12s\n", "assets", "MB", "load ms", "parse ms", "ratio",
+                "ns/asset", "handle ms", "peak MB", "kept MB");
     for (std::size_t assets : {1000u, 10000u, 100000u}) {
         const std::string text = MakeCatalog(assets);
         const auto path = folder / ("catalog_" + std::to_string(assets) + ".json");
@@ -98,28 +115,32 @@ int main() {
                 std::abort();
         });
         const double load = MedianMilliseconds(runs, [&] {
-            const auto handle = ContentSystem::LoadContentCatalogAsync(address, true);
-            if (handle.Status() != platform::content::OperationStatus::Succeeded)
+            auto read = platform::content::ContentFileSystem::ReadText(
+                path.string(), platform::content::CatalogParser::Padding);
+            if (!read || !platform::content::CatalogParser::Parse(read.Value()).locator)
                 std::abort();
         });
+        const double endToEnd = MedianMilliseconds(runs, [&] { Load(address, true); });
 
         ContentSystem::ResetForTests();
         const std::size_t before = heap_counter::LiveBytes();
         heap_counter::ResetPeak();
-        const auto handle = ContentSystem::LoadContentCatalogAsync(address, false);
+        const auto handle = Load(address, false);
         const double peak = static_cast<double>(heap_counter::PeakBytes() - before) / (1 << 20);
         handle.Release();
         const double kept = static_cast<double>(heap_counter::LiveBytes() - before) / (1 << 20);
         ContentSystem::ResetForTests();
 
-        std::printf("%8zu %9.2f %11.3f %11.3f %7.2f %10.1f %12.2f %12.2f\n", assets,
+        std::printf("%8zu %9.2f %11.3f %11.3f %7.2f %10.1f %12.3f %12.2f %12.2f\n", assets,
                     static_cast<double>(text.size()) / (1 << 20), load, parse, load / parse,
-                    load * 1e6 / static_cast<double>(assets), peak, kept);
+                    load * 1e6 / static_cast<double>(assets), endToEnd, peak, kept);
     }
     std::filesystem::remove_all(folder);
     std::printf(
-        "load: file read, parse and locator build (median of runs); parse: a fresh simdjson DOM parser\n"
-        "on the same bytes in memory; target ratio at most 2; peak: heap growth during one load;\n"
+        "load: file read, parse and locator build, the work of a load's worker job (median of runs);\n"
+        "parse: a fresh simdjson DOM parser on the same bytes in memory; target ratio at most 2;\n"
+        "handle: the content system's load to its handle's end, frames included (the worker hands\n"
+        "the locator back at a later frame); peak: heap growth during one load through the handle;\n"
         "kept: heap the loaded locator keeps\n");
     return 0;
 }

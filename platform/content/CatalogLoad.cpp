@@ -8,6 +8,7 @@
 #include "content/ContentAddress.h"
 #include "content/ContentFileSystem.h"
 #include "content/LoadedContent.h"
+#include "engine/WorkerPool.h"
 #include "net/HttpAddress.h"
 #include "net/HttpRequest.h"
 
@@ -16,8 +17,31 @@ namespace platform::content {
 namespace {
 
 constexpr const char* CatalogType = "Catalog";
-// Room for the JSON parser's padding, so a catalog read is parsed where it lies.
-constexpr std::size_t CatalogPadding = 64;
+
+// What the worker hands back: the catalog's bytes as read and the parse.
+struct ReadCatalog {
+    std::shared_ptr<const std::string> bytes;
+    CatalogParser::Result parsed;
+    // Set when the local file could not be read.
+    std::optional<std::string> readError;
+};
+
+// On a worker: the parser reads the text in place when it has room for the
+// padding, so that room is made here rather than on the main thread.
+ReadCatalog Parse(std::string text) {
+    if (text.capacity() - text.size() < CatalogParser::Padding)
+        text.reserve(text.size() + CatalogParser::Padding);
+    auto bytes = std::make_shared<const std::string>(std::move(text));
+    auto parsed = CatalogParser::Parse(*bytes);
+    return {std::move(bytes), std::move(parsed), std::nullopt};
+}
+
+ReadCatalog ReadAndParse(const std::string& path) {
+    auto read = ContentFileSystem::ReadText(path, CatalogParser::Padding);
+    if (!read)
+        return {nullptr, {}, read.Error()};
+    return Parse(std::move(read.Value()));
+}
 
 }  // namespace
 
@@ -32,7 +56,7 @@ engine::Task<> RunCatalogLoad(std::shared_ptr<CatalogOperation> operation, std::
         co_return;
     }
     const std::string& id = *transformed.id;
-    std::string text;
+    ReadCatalog read;
     if (net::IsHttpAddress(id)) {
         auto request = net::HttpRequest::Get(id, RequestTimeoutSeconds());
         co_await *request;
@@ -40,23 +64,26 @@ engine::Task<> RunCatalogLoad(std::shared_ptr<CatalogOperation> operation, std::
             operation->Fail(fmt::format("cannot download catalog {}: {}", id, request->error));
             co_return;
         }
-        text.reserve(request->Text().size() + CatalogPadding);
-        text = request->Text();
+        // Jobs are named, not built inside the co_await: GCC 12 destroys a
+        // lambda temporary of a co_await expression twice.
+        auto parse = [text = request->TakeText()]() mutable { return Parse(std::move(text)); };
+        request.reset();
+        read = co_await engine::RunOnWorker(std::move(parse));
     } else {
-        auto read = ContentFileSystem::ReadText(LocalPath(id), CatalogPadding);
-        if (!read) {
-            operation->Fail(fmt::format("cannot read catalog {}: {}", id, read.Error()));
+        auto readAndParse = [path = LocalPath(id)] { return ReadAndParse(path); };
+        read = co_await engine::RunOnWorker(std::move(readAndParse));
+        if (read.readError) {
+            operation->Fail(fmt::format("cannot read catalog {}: {}", id, *read.readError));
             co_return;
         }
-        text = std::move(read.Value());
     }
-    auto parsed = CatalogParser::Parse(std::move(text));
-    if (!parsed.locator) {
-        operation->Fail(fmt::format("invalid catalog {}: {}", id, parsed.error));
+    if (!read.parsed.locator) {
+        operation->Fail(fmt::format("invalid catalog {}: {}", id, read.parsed.error));
         co_return;
     }
-    LoadedContent::Add(parsed.locator);
-    operation->Succeed(std::move(parsed.locator));
+    LoadedContent::Add(read.parsed.locator);
+    operation->loadedBytes = std::move(read.bytes);
+    operation->Succeed(std::move(read.parsed.locator));
 }
 
 }  // namespace platform::content

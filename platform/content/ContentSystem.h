@@ -52,8 +52,11 @@ public:
 
     // Loads a catalog from an address. On success the locator joins the loaded
     // locators (replacing a loaded one with the same id) and is the handle's
-    // result. The locator stays loaded when the handle is released. With
-    // autoReleaseHandle the handle releases itself once its waiters have resumed.
+    // result; the handle also keeps the catalog's bytes exactly as read
+    // (LoadedBytes) until it is released. The locator stays loaded when the
+    // handle is released. With autoReleaseHandle the handle releases itself once
+    // its waiters have resumed. Reading a local file and parsing run on a
+    // worker of the engine's pool, so the load ends at a later frame.
     static OperationHandle<std::shared_ptr<const ResourceLocator>> LoadContentCatalogAsync(
         std::string address, bool autoReleaseHandle);
 

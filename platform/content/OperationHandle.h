@@ -34,8 +34,13 @@ public:
     // Release as soon as the waiters have run.
     bool autoRelease = false;
 
+    // The bytes the operation read, for its caller (a catalog load keeps the
+    // catalog's); none once released.
+    std::shared_ptr<const std::string> loadedBytes;
+
     void Release() {
         released = true;
+        loadedBytes.reset();
         DropResult();
     }
     void Add(OperationWaiter& waiter) { _waiters.push_back(&waiter); }
@@ -109,6 +114,10 @@ public:
     bool IsDone() const { return Status() != OperationStatus::None; }
     const std::optional<std::string>& Error() const { return _state ? _state->error : NoError(); }
     const T& Result() const { return _state ? _state->result : Empty(); }
+    // The bytes that the operation read, when it keeps them (a catalog load
+    // keeps the catalog exactly as read, so that its caller can store it without
+    // reading it again), while the handle is valid; else none.
+    std::shared_ptr<const std::string> LoadedBytes() const { return _state ? _state->loadedBytes : nullptr; }
     void Release() const {
         if (_state)
             _state->Release();

@@ -435,15 +435,14 @@ TEST_F(PlayerBootTest, AColdBootDownloadsTheCatalogsAndHandsOver) {
     EXPECT_TRUE(Has(lines, "] 加载dll，mscorlib.dll成功"));
     EXPECT_TRUE(Has(lines, "] 加载dll，System.dll成功"));
     EXPECT_FALSE(Has(lines, "hash 一致"));
-    // Each catalog is downloaded to load it and again to keep it; each bundle once.
-    EXPECT_THAT(ContentRequests(),
-                ::testing::UnorderedElementsAre(
-                    "ver12/Catalog_Dependency/Catalog_Dependency.hash",
-                    "ver12/Catalog_Dependency/Catalog_Dependency.json",
-                    "ver12/Catalog_Dependency/Catalog_Dependency.json",
-                    "ver12/Catalog_Main/Catalog_Main.hash", "ver12/Catalog_Main/Catalog_Main.json",
-                    "ver12/Catalog_Main/Catalog_Main.json", "ver12/Catalog_Dependency_0.bundle",
-                    "ver12/Catalog_Dependency_1.bundle", "ver12/Catalog_Dependency_2.bundle"));
+    // Each catalog is downloaded once: the bytes loaded are the bytes kept; each bundle once.
+    EXPECT_THAT(
+        ContentRequests(),
+        ::testing::UnorderedElementsAre(
+            "ver12/Catalog_Dependency/Catalog_Dependency.hash",
+            "ver12/Catalog_Dependency/Catalog_Dependency.json", "ver12/Catalog_Main/Catalog_Main.hash",
+            "ver12/Catalog_Main/Catalog_Main.json", "ver12/Catalog_Dependency_0.bundle",
+            "ver12/Catalog_Dependency_1.bundle", "ver12/Catalog_Dependency_2.bundle"));
 }
 
 // The second boot finds both catalogs' hashes unchanged: it asks only for the hashes and loads the local

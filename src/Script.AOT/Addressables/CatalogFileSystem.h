@@ -9,10 +9,10 @@
 
 namespace AOT::Addressables {
 
-// The file operations of the catalog cache, on text paths. Main thread; each
-// blocks on the file system. Existence tests never throw; every other operation
-// raises std::runtime_error whose message names the operation, the path and the
-// system's reason.
+// The file operations of the catalog cache, on text paths. Any thread (a save
+// runs on a worker of the engine's pool); each blocks on the file system.
+// Existence tests never throw; every other operation raises std::runtime_error
+// whose message names the operation, the path and the system's reason.
 class CatalogFileSystem {
 public:
     CatalogFileSystem() = delete;
@@ -50,8 +50,9 @@ public:
     static void SyncDirectory(const std::string& path);
 
     // Test seam: called with the operation and its path (a move's source) before
-    // each operation but the existence tests; an error it raises fails the
-    // operation before it has any effect. An empty function removes it.
+    // each operation but the existence tests, on the thread that runs it; an
+    // error it raises fails the operation before it has any effect. An empty
+    // function removes it.
     using FaultInjector = std::function<void(Operation operation, const std::string& path)>;
     static void SetFaultInjectorForTests(FaultInjector injector);
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -10,12 +11,14 @@
 #include <string_view>
 
 #include "Script.AOT/Addressables/CatalogFileSystem.h"
+#include "content/ContentHash.h"
 #include "content/ContentSystem.h"
 #include "content/PlainFileName.h"
 #include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "engine/WallClock.h"
 #include "engine/WhiteSpace.h"
+#include "engine/WorkerPool.h"
 #include "net/HttpRequest.h"
 #include "net/NetworkTimeout.h"
 
@@ -32,7 +35,6 @@ using platform::net::NetworkTimeout;
 using Files = CatalogFileSystem;
 
 constexpr double HashTimeoutSeconds = 10;
-constexpr double CatalogDownloadTimeoutSeconds = 30;
 // A hash is a short text; anything larger is no hash file.
 constexpr std::uint64_t HashMaxBytes = 1 << 20;
 constexpr const char* UnknownError = "未知错误";
@@ -43,6 +45,20 @@ bool IsNonEmpty(const std::optional<std::string>& text) {
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The form of the hash that the packer publishes: a SHA-256 in 64 hex digits.
+bool IsSha256(std::string_view hash) {
+    return hash.size() == 64 && std::all_of(hash.begin(), hash.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           });
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 }  // namespace
@@ -144,8 +160,8 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
             Log(logPrefix + " 远程 catalog 加载成功");
             loadSuccess = true;
             if (IsNonEmpty(remoteHash))
-                co_await SaveCatalogToLocal(remoteCatalogUrl, *remoteHash, localCatalogDir, catalogName,
-                                            logPrefix);  // W4
+                co_await SaveCatalogToLocal(catalogHandle.LoadedBytes(), *remoteHash, localCatalogDir,
+                                            catalogName, logPrefix);  // W4
         } else {
             LogError(logPrefix + " 远程 catalog 加载失败: " + catalogHandle.Error().value_or(""));
         }
@@ -162,29 +178,48 @@ platform::engine::Task<> CatalogLoader::LoadCatalogAsync(std::string remoteCatal
         catalogHandle.Release();
 }
 
-platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCatalogUrl,
+platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::shared_ptr<const std::string> bytes,
                                                            std::string remoteHash,
                                                            std::string localCatalogDir,
                                                            std::string catalogName, std::string logPrefix) {
-    std::string bytes;
-    {
-        auto catalogRequest =
-            HttpRequest::Get(remoteCatalogUrl, NetworkTimeout(CatalogDownloadTimeoutSeconds));
-        co_await *catalogRequest;
-        if (catalogRequest->result != HttpResult::Success) {
-            LogWarning(logPrefix + " 下载 catalog 用于本地缓存失败: " + catalogRequest->error);
-            catalogRequest->Dispose();
-            co_return;
-        }
-        bytes = catalogRequest->Text();
-        Log(logPrefix + " 远程 catalog 下载完成，准备保存到本地");
-        catalogRequest->Dispose();
-    }
-    if (bytes.empty()) {
+    // The bytes are those the content system loaded: one download serves the
+    // load and the copy.
+    Log(logPrefix + " 远程 catalog 下载完成，准备保存到本地");
+    if (!bytes || bytes->empty()) {
         LogWarning(logPrefix + " 下载的 catalog 数据为空，跳过保存");
         co_return;
     }
+    // The files are written on a worker; frames go on meanwhile. The job owns
+    // copies of everything it touches.
+    auto save = [bytes = std::move(bytes), remoteHash, localCatalogDir, catalogName] {
+        return WriteCatalogPair(*bytes, remoteHash, localCatalogDir, catalogName);
+    };
+    const SaveOutcome outcome = co_await platform::engine::RunOnWorker(std::move(save));
+    switch (outcome.kind) {
+        case SaveOutcome::Saved:
+            Log(logPrefix + " catalog 和 hash 已同步保存到本地: " + outcome.detail);
+            break;
+        case SaveOutcome::HashMismatch:
+            LogWarning(logPrefix + " catalog 内容与远程 hash 不符（远程: " + remoteHash +
+                       ", 内容: " + outcome.detail + "），跳过保存");
+            break;
+        case SaveOutcome::Failed:
+            LogWarning(logPrefix + " 保存 catalog 到本地失败: " + outcome.detail);
+            break;
+    }
+}
 
+CatalogLoader::SaveOutcome CatalogLoader::WriteCatalogPair(const std::string& bytes,
+                                                           const std::string& remoteHash,
+                                                           const std::string& localCatalogDir,
+                                                           const std::string& catalogName) {
+    // A catalog that changed on the server between its hash and its bytes must
+    // not be cached under the other version's hash.
+    if (IsSha256(remoteHash)) {
+        std::string actual = platform::content::ContentHash(AsBytes(bytes));
+        if (!EqualIgnoringCase(actual, remoteHash))
+            return {SaveOutcome::HashMismatch, std::move(actual)};
+    }
     const std::string catalogPath = CombinePath({localCatalogDir, catalogName + ".json"});
     const std::string hashPath = CombinePath({localCatalogDir, catalogName + ".hash"});
     try {
@@ -201,9 +236,8 @@ platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCat
         Files::MoveFile(catalogTemporary, catalogPath);
         Files::MoveFile(hashTemporary, hashPath);
         Files::SyncDirectory(localCatalogDir);
-        Log(logPrefix + " catalog 和 hash 已同步保存到本地: " + catalogPath);
+        return {SaveOutcome::Saved, catalogPath};
     } catch (const std::exception& error) {
-        LogWarning(logPrefix + " 保存 catalog 到本地失败: " + error.what());
         for (const std::string& temporary : {CombinePath({localCatalogDir, catalogName + ".json.tmp"}),
                                              CombinePath({localCatalogDir, catalogName + ".hash.tmp"})}) {
             try {
@@ -212,6 +246,7 @@ platform::engine::Task<> CatalogLoader::SaveCatalogToLocal(std::string remoteCat
                 // Best effort: a leftover temporary is overwritten by the next save.
             }
         }
+        return {SaveOutcome::Failed, error.what()};
     }
 }
 

@@ -13,8 +13,9 @@ namespace AOT::Addressables {
 // persistent data folder when the content server's hash of it equals the copy's,
 // else from the content server, and then refreshes the copy. Holds nothing
 // between calls: its state is its files. Main thread; the load is a
-// frame-stepped task that waits on requests and content loads, never blocking
-// but on short local file operations. Never raises; failures are log lines and
+// frame-stepped task that waits on requests, content loads and the save, never
+// blocking but on short reads of the hash file; the save's writes, flushes and
+// moves run on a worker of the engine's pool. Never raises; failures are log lines and
 // the onFailed callback.
 //
 // The cache: persistent data folder / LocalCatalogFolder / catalog name, holding
@@ -39,8 +40,10 @@ public:
 
     // Loads the catalog remoteCatalogPath + ".json" (its hash beside it as
     // remoteCatalogPath + ".hash"; 10-second limit, no retry). After a load from
-    // the server with a known hash, downloads the catalog a second time
-    // (30-second limit) and saves it before reporting. Calls exactly one of
+    // the server with a known hash, saves the very bytes that the content
+    // system loaded before reporting; when the server's hash is a SHA-256 (64
+    // hex digits, as the packer publishes it) that the bytes do not match, they
+    // stay loaded but are not saved (one warning line). Calls exactly one of
     // onSuccess (with the locator) and onFailed (with the server load's failure
     // text, or "未知错误"), when given, as the task's last step before the
     // catalog handle is released (only with autoReleaseHandle). Every log line is
@@ -57,9 +60,20 @@ public:
     static void ClearAllLocalCatalogs();
 
 private:
-    static platform::engine::Task<> SaveCatalogToLocal(std::string remoteCatalogUrl, std::string remoteHash,
-                                                       std::string localCatalogDir, std::string catalogName,
-                                                       std::string logPrefix);
+    // Stores the bytes that the server load read (the handle keeps them) with
+    // the hash; the file work runs on a worker of the engine's pool while the
+    // task waits.
+    static platform::engine::Task<> SaveCatalogToLocal(std::shared_ptr<const std::string> bytes,
+                                                       std::string remoteHash, std::string localCatalogDir,
+                                                       std::string catalogName, std::string logPrefix);
+    struct SaveOutcome {
+        enum Kind { Saved, HashMismatch, Failed } kind;
+        // Saved: the catalog path; HashMismatch: the bytes' SHA-256; Failed: why.
+        std::string detail;
+    };
+    // Any thread: the checks and file operations of one save, in their order.
+    static SaveOutcome WriteCatalogPair(const std::string& bytes, const std::string& remoteHash,
+                                        const std::string& localCatalogDir, const std::string& catalogName);
     static std::string GetLocalCatalogUrl(const std::string& localCatalogPath);
     static std::string GetPersistentPath();
     static std::string CombinePath(std::initializer_list<std::string> paths);

@@ -25,6 +25,7 @@
 
 #include "ContentServer/ContentServer.h"
 #include "Script.AOT/Addressables/CatalogFileSystem.h"
+#include "content/ContentHash.h"
 #include "content/ContentSystem.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
@@ -251,7 +252,8 @@ TEST_P(CatalogLoaderChoiceTest, ChoosesTheCopyAndSavesAsTheHashesSay) {
     EXPECT_EQ(
         std::count(catalogAddresses.begin(), catalogAddresses.end(), "file:///" + LocalCatalog().string()),
         triesLocal ? 1 : 0);
-    EXPECT_EQ(CatalogRequests(), c.fromLocal ? 0u : c.saved ? 2u : 1u);
+    // One request serves the load and the save.
+    EXPECT_EQ(CatalogRequests(), c.fromLocal ? 0u : 1u);
     if (c.saved) {
         const std::string& served = *c.serverHash;
         const auto begin = served.find_first_not_of(" \t\r\n");
@@ -388,8 +390,8 @@ TEST_F(CatalogLoaderTest, ALoadFromTheLocalCopyMakesNoCatalogRequestAndSavesNoth
     EXPECT_TRUE(Lines(LogLevel::Warning).empty());
 }
 
-// The content system loads the catalog from another address than the save's
-// second download, so that the two can differ.
+// The content system loads the catalog from another address than the one the
+// loader names, so that the saved bytes show where they came from.
 void RouteTheCatalogLoad(tools::ContentServer& server) {
     ContentSystem::SetInternalIdTransform(
         [&server](const ResourceLocation* location) -> std::optional<InternalId> {
@@ -399,40 +401,75 @@ void RouteTheCatalogLoad(tools::ContentServer& server) {
         });
 }
 
-TEST_F(CatalogLoaderTest, AFailedOrEmptySecondDownloadLeavesTheCacheAlone) {
-    WriteFile(_serverRoot / "load/Catalog_Main.json", CatalogText("server"));
-    RouteTheCatalogLoad(*_server);
-    WriteLocal(CatalogText("local"), "H0");
-
-    _server->SetFault("/Catalog_Main/Catalog_Main.json", tools::Fault::Status(500));
-    Outcome outcome = Load();
-    EXPECT_EQ(outcome.successes, 1);
-    EXPECT_EQ(Lines(LogLevel::Warning),
-              std::vector<std::string>{std::string(Prefix) +
-                                       " 下载 catalog 用于本地缓存失败: HTTP/1.1 500 Internal Server Error"});
-    EXPECT_EQ(ReadFile(LocalCatalog()), CatalogText("local"));
-    EXPECT_EQ(ReadFile(LocalHash()), "H0");
-
-    _log.Clear();
-    _server->ClearFaults();
-    ServeCatalog("", "H1");
-    outcome = Load();
-    EXPECT_EQ(outcome.successes, 1);
-    const auto lines = Lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], std::string(Prefix) + " 远程 catalog 下载完成，准备保存到本地");
-    EXPECT_EQ(lines.back(), std::string(Prefix) + " 下载的 catalog 数据为空，跳过保存");
-    EXPECT_EQ(ReadFile(LocalHash()), "H0");
-}
-
-TEST_F(CatalogLoaderTest, TheSavedCopyHoldsTheSecondDownloadsBytes) {
+TEST_F(CatalogLoaderTest, TheSavedCopyHoldsTheBytesTheContentSystemLoaded) {
     WriteFile(_serverRoot / "load/Catalog_Main.json", CatalogText("loaded"));
     RouteTheCatalogLoad(*_server);
-    ServeCatalog(CatalogText("downloaded"), "\tH7 \n");
+    ServeCatalog(CatalogText("other"), "\tH7 \n");
     EXPECT_EQ(Load().locatorId, "loaded");
-    EXPECT_EQ(ReadFile(LocalCatalog()), CatalogText("downloaded"));
+    EXPECT_EQ(ReadFile(LocalCatalog()), CatalogText("loaded"));
     EXPECT_EQ(ReadFile(LocalHash()), "H7");
+    EXPECT_EQ(_server->RequestCount("/load/Catalog_Main.json"), 1u);
+    EXPECT_EQ(CatalogRequests(), 0u);
 }
+
+std::string Sha256(const std::string& text) {
+    return platform::content::ContentHash({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// A server hash in the packer's form (a SHA-256) is checked against the loaded
+// bytes before they are saved: a catalog that changed on the server between the
+// hash and the catalog request stays loaded but is not cached under the other
+// version's hash.
+struct Sha256Case {
+    std::string name;
+    std::string hashOf;
+    bool upperCase = false;
+    bool saved = false;
+};
+
+void PrintTo(const Sha256Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CatalogLoaderSha256Test : public CatalogLoaderTest, public ::testing::WithParamInterface<Sha256Case> {};
+
+TEST_P(CatalogLoaderSha256Test, SavesOnlyBytesThatMatchTheServersSha256) {
+    const Sha256Case& c = GetParam();
+    const std::string hash = c.upperCase ? Upper(Sha256(c.hashOf)) : Sha256(c.hashOf);
+    ServeCatalog(CatalogText("server"), hash);
+    WriteLocal(CatalogText("old"), "H0");
+
+    const Outcome outcome = Load();
+
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.locatorId, "server");
+    if (c.saved) {
+        EXPECT_TRUE(Lines(LogLevel::Warning).empty());
+        EXPECT_EQ(ReadFile(LocalCatalog()), CatalogText("server"));
+        EXPECT_EQ(ReadFile(LocalHash()), hash);
+    } else {
+        EXPECT_EQ(
+            Lines(LogLevel::Warning),
+            std::vector<std::string>{std::string(Prefix) + " catalog 内容与远程 hash 不符（远程: " + hash +
+                                     ", 内容: " + Sha256(CatalogText("server")) + "），跳过保存"});
+        EXPECT_EQ(Lines().back(), Lines(LogLevel::Warning).back());
+        EXPECT_EQ(ReadFile(LocalCatalog()), CatalogText("old"));
+        EXPECT_EQ(ReadFile(LocalHash()), "H0");
+    }
+    EXPECT_EQ(CatalogRequests(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogLoaderSha256Test,
+    ::testing::Values(Sha256Case{"Matching", CatalogText("server"), false, true},
+                      Sha256Case{"MatchingInUpperCase", CatalogText("server"), true, true},
+                      Sha256Case{"ChangedOnTheServer", CatalogText("next"), false, false}),
+    [](const auto& info) { return info.param.name; });
 
 // Up to the hash request's limit of 1 MiB, line end included.
 TEST_F(CatalogLoaderTest, AHugeServerHashIsJustAnotherHash) {
@@ -443,7 +480,7 @@ TEST_F(CatalogLoaderTest, AHugeServerHashIsJustAnotherHash) {
     EXPECT_EQ(ReadFile(LocalHash()), huge);
     _log.Clear();
     EXPECT_EQ(Load().locatorId, "server");
-    EXPECT_EQ(CatalogRequests(), 2u);
+    EXPECT_EQ(CatalogRequests(), 1u);
 }
 
 // A hash file over the limit is refused as soon as it passes it: the catalog then loads from the server and
@@ -532,7 +569,7 @@ TEST_P(CatalogLoaderSaveFaultTest, KeepsTheFolderInvariantAndTheNextLoadRepairsI
     EXPECT_EQ(Load().successes, 1);
     // Only a complete new pair is loaded from the cache.
     const bool newPair = GetParam().catalog == "new" && GetParam().hash == "H1";
-    EXPECT_EQ(CatalogRequests() - requests, newPair ? 0u : 2u);
+    EXPECT_EQ(CatalogRequests() - requests, newPair ? 0u : 1u);
     EXPECT_EQ(ReadFile(LocalCatalog()), newCatalog);
     EXPECT_EQ(ReadFile(LocalHash()), "H1");
 }
