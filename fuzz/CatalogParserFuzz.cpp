@@ -7,6 +7,9 @@
 #include "content/CatalogParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::content::CatalogParser::Parse(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    platform::content::CatalogParser::Parse(text);
+    // In pieces of one element each, so that the cutting sees every input too.
+    platform::content::CatalogParser::Parse(text, 1);
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "content/CatalogSplitter.h"
+
 namespace platform::content {
 
 namespace {
@@ -243,48 +245,123 @@ public:
         _locator->_pool.reserve(textSize);
     }
 
+    // The whole text in one document.
     std::shared_ptr<const ResourceLocator> Build(ondemand::document& document) {
-        static constexpr std::array<std::string_view, 5> names = {"formatVersion", "locatorId", "bundles",
-                                                                  "assets", "labels"};
-        const Where top;
-        Members members(top);
-        ondemand::object root = AsObject(document, top);
-        ForEachMember(root, [&](std::string_view key, ondemand::value value) {
-            switch (members.Which(key, names)) {
-                case 0: {
-                    const std::uint64_t version = AsUnsigned(value, top.Member("formatVersion"));
-                    if (version != FormatVersion)
-                        Fail(fmt::format("formatVersion: {} is not supported (only {})", version,
-                                         FormatVersion));
-                    break;
-                }
-                case 1:
-                    _locator->_id = Store(AsNonEmptyString(value, top.Member("locatorId")));
-                    break;
-                case 2: {
-                    ondemand::array bundles = AsArray(value, Where::Section("bundles"));
-                    ReadBundles(bundles);
-                    break;
-                }
-                case 3: {
-                    ondemand::array assets = AsArray(value, Where::Section("assets"));
-                    ReadAssets(assets);
-                    break;
-                }
-                case 4: {
-                    ondemand::array labels = AsArray(value, Where::Section("labels"));
-                    ReadLabels(labels);
-                    break;
-                }
-                default:
-                    break;
-            }
-        });
+        ondemand::object root = AsObject(document, Where());
+        ForEachMember(root, [&](std::string_view key, ondemand::value value) { Member(key, value); });
         // Past the last token the document has no location.
         if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
             FailJson(simdjson::TRAILING_CONTENT);
-        for (int i = 0; i < 4; ++i)
-            members.Require(i, names[i]);
+        return Finish();
+    }
+
+    // The text in pieces, each parsed on its own into `piece`, a buffer kept
+    // by the thread.
+    std::shared_ptr<const ResourceLocator> Build(const std::vector<CatalogSplitter::Member>& split,
+                                                 ondemand::parser& parser, std::string& piece) {
+        for (const auto& member : split) {
+            if (!member.value.empty()) {
+                // One value, read as the only element of an array: a document
+                // that is a lone scalar cannot be read as a value.
+                ondemand::document document = Iterate(parser, piece, member.value);
+                ondemand::array array = PieceArray(document);
+                ForEachElement(array,
+                               [&](ondemand::value& value, std::size_t) { Member(member.key, value); });
+                continue;
+            }
+            const int section = _members.Which(member.key, SectionNames);
+            if (section < FirstSection)
+                continue;
+            Reserve(section, member.elementCount);
+            std::size_t base = 0;
+            for (const auto& run : member.runs) {
+                ondemand::document document = Iterate(parser, piece, run.elements);
+                ondemand::array array = PieceArray(document);
+                ReadElements(section, array, base);
+                base += run.count;
+            }
+        }
+        return Finish();
+    }
+
+private:
+    static constexpr std::array<std::string_view, 5> SectionNames = {"formatVersion", "locatorId", "bundles",
+                                                                     "assets", "labels"};
+    static constexpr int FirstSection = 2;
+
+    static ondemand::document Iterate(ondemand::parser& parser, std::string& piece,
+                                      std::string_view elements) {
+        piece.clear();
+        piece.reserve(elements.size() + 2 + CatalogParser::Padding);
+        piece += '[';
+        piece += elements;
+        piece += ']';
+        ondemand::document document;
+        if (auto error =
+                parser.iterate(simdjson::padded_string_view(piece.data(), piece.size(), piece.capacity()))
+                    .get(document))
+            FailJson(error);
+        return document;
+    }
+    static ondemand::array PieceArray(ondemand::document& document) {
+        ondemand::array array;
+        if (auto error = document.get_array().get(array))
+            FailJson(error);
+        return array;
+    }
+
+    void Member(std::string_view key, ondemand::value& value) {
+        const Where top;
+        const int section = _members.Which(key, SectionNames);
+        switch (section) {
+            case 0: {
+                const std::uint64_t version = AsUnsigned(value, top.Member("formatVersion"));
+                if (version != FormatVersion)
+                    Fail(fmt::format("formatVersion: {} is not supported (only {})", version, FormatVersion));
+                break;
+            }
+            case 1:
+                _locator->_id = Store(AsNonEmptyString(value, top.Member("locatorId")));
+                break;
+            case 2:
+            case 3:
+            case 4: {
+                ondemand::array array = AsArray(value, Where::Section(SectionNames[section]));
+                Reserve(section, Count(array));
+                ReadElements(section, array, 0);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void Reserve(int section, std::size_t count) {
+        if (section == 2) {
+            _locator->_bundles.reserve(count);
+            _bundleNames.reserve(count);
+        } else if (section == 3) {
+            _locator->_assets.reserve(count);
+        } else {
+            _labels.reserve(count);
+        }
+    }
+
+    // The elements of a section, the first of them at position `base`.
+    void ReadElements(int section, ondemand::array& array, std::size_t base) {
+        ForEachElement(array, [&](ondemand::value& value, std::size_t index) {
+            if (section == 2)
+                ReadBundle(value, base + index);
+            else if (section == 3)
+                ReadAsset(value, base + index);
+            else
+                ReadLabel(value, base + index);
+        });
+    }
+
+    std::shared_ptr<const ResourceLocator> Finish() {
+        for (int i = 0; i < FirstSection + 2; ++i)
+            _members.Require(i, SectionNames[i]);
         CheckIndices();
         BuildKeyIndex();
         // The pool was sized for the whole text; keep only what it holds.
@@ -292,7 +369,6 @@ public:
         return std::move(_locator);
     }
 
-private:
     struct Label {
         Span key;
         std::uint32_t assetsBegin = 0;
@@ -311,142 +387,131 @@ private:
     // its views stay valid.
     bool NamesAnotherBundle(std::string_view name) { return !_bundleNames.insert(name).second; }
 
-    void ReadBundles(ondemand::array& bundles) {
+    void ReadBundle(ondemand::value& element, std::size_t index) {
         static constexpr std::array<std::string_view, 4> names = {"name", "internalId", "size", "hash"};
-        const std::size_t count = Count(bundles);
-        _locator->_bundles.reserve(count);
-        _bundleNames.reserve(count);
-        ForEachElement(bundles, [&](ondemand::value& element, std::size_t index) {
-            const Where where = Where::Section("bundles").Element(index);
-            ResourceLocator::Bundle bundle;
-            Members members(where);
-            ondemand::object object = AsObject(element, where);
-            ForEachMember(object, [&](std::string_view key, ondemand::value value) {
-                switch (members.Which(key, names)) {
-                    case 0: {
-                        const std::string_view name = AsString(value, where.Member("name"));
-                        if (!IsPlainFileName(name))
-                            Fail(fmt::format("{}: \"{}\" is not a plain file name",
-                                             where.Member("name").ToString(), name));
-                        bundle.name = Store(name);
-                        if (NamesAnotherBundle(Text(bundle.name)))
-                            Fail(fmt::format("{}: \"{}\" names another bundle too",
-                                             where.Member("name").ToString(), name));
-                        break;
-                    }
-                    case 1: {
-                        const std::string_view id = AsString(value, where.Member("internalId"));
-                        if (!id.ends_with(BundleSuffix))
-                            Fail(fmt::format("{}: \"{}\" does not end with \"{}\"",
-                                             where.Member("internalId").ToString(), id, BundleSuffix));
-                        bundle.internalId = Store(id);
-                        break;
-                    }
-                    case 2:
-                        bundle.size = AsUnsigned(value, where.Member("size"));
-                        break;
-                    case 3: {
-                        const std::string_view hash = AsString(value, where.Member("hash"));
-                        if (!IsContentHash(hash))
-                            Fail(fmt::format("{}: \"{}\" is not a lowercase hex SHA-256",
-                                             where.Member("hash").ToString(), hash));
-                        bundle.hash = Store(hash);
-                        break;
-                    }
-                    default:
-                        break;
+        const Where where = Where::Section("bundles").Element(index);
+        ResourceLocator::Bundle bundle;
+        Members members(where);
+        ondemand::object object = AsObject(element, where);
+        ForEachMember(object, [&](std::string_view key, ondemand::value value) {
+            switch (members.Which(key, names)) {
+                case 0: {
+                    const std::string_view name = AsString(value, where.Member("name"));
+                    if (!IsPlainFileName(name))
+                        Fail(fmt::format("{}: \"{}\" is not a plain file name",
+                                         where.Member("name").ToString(), name));
+                    bundle.name = Store(name);
+                    if (NamesAnotherBundle(Text(bundle.name)))
+                        Fail(fmt::format("{}: \"{}\" names another bundle too",
+                                         where.Member("name").ToString(), name));
+                    break;
                 }
-            });
-            for (int i = 0; i < 4; ++i)
-                members.Require(i, names[i]);
-            _locator->_bundles.push_back(bundle);
+                case 1: {
+                    const std::string_view id = AsString(value, where.Member("internalId"));
+                    if (!id.ends_with(BundleSuffix))
+                        Fail(fmt::format("{}: \"{}\" does not end with \"{}\"",
+                                         where.Member("internalId").ToString(), id, BundleSuffix));
+                    bundle.internalId = Store(id);
+                    break;
+                }
+                case 2:
+                    bundle.size = AsUnsigned(value, where.Member("size"));
+                    break;
+                case 3: {
+                    const std::string_view hash = AsString(value, where.Member("hash"));
+                    if (!IsContentHash(hash))
+                        Fail(fmt::format("{}: \"{}\" is not a lowercase hex SHA-256",
+                                         where.Member("hash").ToString(), hash));
+                    bundle.hash = Store(hash);
+                    break;
+                }
+                default:
+                    break;
+            }
         });
+        for (int i = 0; i < 4; ++i)
+            members.Require(i, names[i]);
+        _locator->_bundles.push_back(bundle);
     }
 
-    void ReadAssets(ondemand::array& assets) {
+    void ReadAsset(ondemand::value& element, std::size_t index) {
         static constexpr std::array<std::string_view, 5> names = {"key", "type", "name", "bundle",
                                                                   "dependencies"};
-        _locator->_assets.reserve(Count(assets));
-        ForEachElement(assets, [&](ondemand::value& element, std::size_t index) {
-            const Where where = Where::Section("assets").Element(index);
-            ResourceLocator::Asset asset;
-            Members members(where);
-            ondemand::object object = AsObject(element, where);
-            ForEachMember(object, [&](std::string_view key, ondemand::value value) {
-                switch (members.Which(key, names)) {
-                    case 0:
-                        asset.key = Store(AsNonEmptyString(value, where.Member("key")));
-                        break;
-                    case 1: {
-                        bool null = false;
-                        if (auto error = value.is_null().get(null))
-                            FailJson(error);
-                        if (!null)
-                            asset.type = TypeIndex(AsNonEmptyString(value, where.Member("type")));
-                        break;
-                    }
-                    case 2:
-                        asset.name = Store(AsNonEmptyString(value, where.Member("name")));
-                        break;
-                    case 3:
-                        asset.bundle = AsIndex(value, where.Member("bundle"));
-                        break;
-                    case 4: {
-                        const Where dependencies = where.Member("dependencies");
-                        ondemand::array array = AsArray(value, dependencies);
-                        asset.dependenciesBegin = static_cast<std::uint32_t>(_locator->_dependencies.size());
-                        std::uint32_t count = 0;
-                        ForEachElement(array, [&](ondemand::value& dependency, std::size_t d) {
-                            _locator->_dependencies.push_back(AsIndex(dependency, dependencies.Element(d)));
-                            ++count;
-                        });
-                        asset.dependencyCount = count;
-                        break;
-                    }
-                    default:
-                        break;
+        const Where where = Where::Section("assets").Element(index);
+        ResourceLocator::Asset asset;
+        Members members(where);
+        ondemand::object object = AsObject(element, where);
+        ForEachMember(object, [&](std::string_view key, ondemand::value value) {
+            switch (members.Which(key, names)) {
+                case 0:
+                    asset.key = Store(AsNonEmptyString(value, where.Member("key")));
+                    break;
+                case 1: {
+                    bool null = false;
+                    if (auto error = value.is_null().get(null))
+                        FailJson(error);
+                    if (!null)
+                        asset.type = TypeIndex(AsNonEmptyString(value, where.Member("type")));
+                    break;
                 }
-            });
-            members.Require(0, "key");
-            members.Require(2, "name");
-            members.Require(3, "bundle");
-            _locator->_assets.push_back(asset);
+                case 2:
+                    asset.name = Store(AsNonEmptyString(value, where.Member("name")));
+                    break;
+                case 3:
+                    asset.bundle = AsIndex(value, where.Member("bundle"));
+                    break;
+                case 4: {
+                    const Where dependencies = where.Member("dependencies");
+                    ondemand::array array = AsArray(value, dependencies);
+                    asset.dependenciesBegin = static_cast<std::uint32_t>(_locator->_dependencies.size());
+                    std::uint32_t count = 0;
+                    ForEachElement(array, [&](ondemand::value& dependency, std::size_t d) {
+                        _locator->_dependencies.push_back(AsIndex(dependency, dependencies.Element(d)));
+                        ++count;
+                    });
+                    asset.dependencyCount = count;
+                    break;
+                }
+                default:
+                    break;
+            }
         });
+        members.Require(0, "key");
+        members.Require(2, "name");
+        members.Require(3, "bundle");
+        _locator->_assets.push_back(asset);
     }
 
-    void ReadLabels(ondemand::array& labels) {
+    void ReadLabel(ondemand::value& element, std::size_t index) {
         static constexpr std::array<std::string_view, 2> names = {"key", "assets"};
-        _labels.reserve(Count(labels));
-        ForEachElement(labels, [&](ondemand::value& element, std::size_t index) {
-            const Where where = Where::Section("labels").Element(index);
-            Label label;
-            Members members(where);
-            ondemand::object object = AsObject(element, where);
-            ForEachMember(object, [&](std::string_view key, ondemand::value value) {
-                switch (members.Which(key, names)) {
-                    case 0:
-                        label.key = Store(AsNonEmptyString(value, where.Member("key")));
-                        break;
-                    case 1: {
-                        const Where assets = where.Member("assets");
-                        ondemand::array array = AsArray(value, assets);
-                        label.assetsBegin = static_cast<std::uint32_t>(_labelAssets.size());
-                        std::uint32_t count = 0;
-                        ForEachElement(array, [&](ondemand::value& asset, std::size_t a) {
-                            _labelAssets.push_back(AsIndex(asset, assets.Element(a)));
-                            ++count;
-                        });
-                        label.assetCount = count;
-                        break;
-                    }
-                    default:
-                        break;
+        const Where where = Where::Section("labels").Element(index);
+        Label label;
+        Members members(where);
+        ondemand::object object = AsObject(element, where);
+        ForEachMember(object, [&](std::string_view key, ondemand::value value) {
+            switch (members.Which(key, names)) {
+                case 0:
+                    label.key = Store(AsNonEmptyString(value, where.Member("key")));
+                    break;
+                case 1: {
+                    const Where assets = where.Member("assets");
+                    ondemand::array array = AsArray(value, assets);
+                    label.assetsBegin = static_cast<std::uint32_t>(_labelAssets.size());
+                    std::uint32_t count = 0;
+                    ForEachElement(array, [&](ondemand::value& asset, std::size_t a) {
+                        _labelAssets.push_back(AsIndex(asset, assets.Element(a)));
+                        ++count;
+                    });
+                    label.assetCount = count;
+                    break;
                 }
-            });
-            for (int i = 0; i < 2; ++i)
-                members.Require(i, names[i]);
-            _labels.push_back(label);
+                default:
+                    break;
+            }
         });
+        for (int i = 0; i < 2; ++i)
+            members.Require(i, names[i]);
+        _labels.push_back(label);
     }
 
     std::uint32_t TypeIndex(std::string_view type) {
@@ -562,6 +627,7 @@ private:
     }
 
     std::unique_ptr<ResourceLocator> _locator;
+    Members _members{Where()};
     std::unordered_set<std::string_view> _bundleNames;
     std::vector<Label> _labels;
     std::vector<std::uint32_t> _labelAssets;
@@ -570,24 +636,41 @@ private:
 
 const std::size_t CatalogParser::Padding = simdjson::SIMDJSON_PADDING;
 
+const std::size_t CatalogParser::PieceBytes = 256 * 1024;
+
 CatalogParser::Result CatalogParser::Parse(const std::string& text) {
+    return Parse(text, PieceBytes);
+}
+
+CatalogParser::Result CatalogParser::Parse(const std::string& text, std::size_t pieceBytes) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return {nullptr, fmt::format("the catalog is too large ({} bytes)", text.size())};
-    // Kept by the thread: its buffers grow to the largest catalog it has read and
-    // serve every later one.
-    thread_local ondemand::parser parser;
-    std::optional<simdjson::padded_string> copy;
-    if (text.capacity() - text.size() < Padding)
-        copy.emplace(text);
-    const simdjson::padded_string_view input =
-        copy ? simdjson::padded_string_view(*copy)
-             : simdjson::padded_string_view(text.data(), text.size(), text.capacity());
-    ondemand::document document;
-    if (auto error = parser.iterate(input).get(document))
-        return {nullptr, fmt::format("not valid JSON: {}", simdjson::error_message(error))};
-    try {
+    const auto parseWhole = [&text](ondemand::parser& parser) -> Result {
+        std::optional<simdjson::padded_string> copy;
+        if (text.capacity() - text.size() < Padding)
+            copy.emplace(text);
+        const simdjson::padded_string_view input =
+            copy ? simdjson::padded_string_view(*copy)
+                 : simdjson::padded_string_view(text.data(), text.size(), text.capacity());
+        ondemand::document document;
+        if (auto error = parser.iterate(input).get(document))
+            return {nullptr, fmt::format("not valid JSON: {}", simdjson::error_message(error))};
         Builder builder(text.size());
         return {builder.Build(document), {}};
+    };
+    // Kept by the thread, at the size of a piece: later loads reuse them.
+    thread_local ondemand::parser parser;
+    thread_local std::string piece;
+    try {
+        if (text.size() <= pieceBytes)
+            return parseWhole(parser);
+        if (auto split = CatalogSplitter::Split(text, pieceBytes)) {
+            Builder builder(text.size());
+            return {builder.Build(*split, parser, piece), {}};
+        }
+        // Malformed: read whole to name the fault, with buffers that go with it.
+        ondemand::parser whole;
+        return parseWhole(whole);
     } catch (const CatalogError& error) {
         return {nullptr, error.message};
     }

@@ -13,8 +13,9 @@ namespace platform::content {
 // text gives an error text that says what is wrong and where
 // ("assets[3].bundle: 7 is not a bundle index").
 //
-// Each thread keeps its JSON parser's buffers from one parse to the next, so
-// that loads of catalogs of similar size allocate them once per thread.
+// A catalog longer than PieceBytes is read in pieces (CatalogSplitter), so the
+// JSON parser's buffers stay the size of a piece; each thread keeps them from
+// one parse to the next, so that later loads do not allocate them again.
 class CatalogParser {
 public:
     struct Result {
@@ -26,9 +27,12 @@ public:
     // Reads the text where it lies when its spare capacity holds the parser's
     // padding (Padding bytes), else from a copy kept by the thread.
     static Result Parse(const std::string& text);
+    // The same with another piece size (tests read small texts in pieces).
+    static Result Parse(const std::string& text, std::size_t pieceBytes);
 
     // Spare capacity that lets Parse read a text in place.
     static const std::size_t Padding;
+    static const std::size_t PieceBytes;
 
 private:
     class Builder;

@@ -1,5 +1,6 @@
 #include "content/CatalogParser.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -120,10 +121,15 @@ void PrintTo(const BadCatalog& c, std::ostream* out) {
 
 class CatalogParserBadInputTest : public ::testing::TestWithParam<BadCatalog> {};
 
+// Piece sizes: whole texts, and pieces of one element each.
+const std::size_t PieceSizes[] = {CatalogParser::PieceBytes, 1};
+
 TEST_P(CatalogParserBadInputTest, FailsWithAClearError) {
-    const auto result = CatalogParser::Parse(GetParam().text);
-    EXPECT_FALSE(result.locator);
-    EXPECT_THAT(result.error, HasSubstr(GetParam().error));
+    for (const std::size_t pieceBytes : PieceSizes) {
+        const auto result = CatalogParser::Parse(GetParam().text, pieceBytes);
+        EXPECT_FALSE(result.locator) << "pieces of " << pieceBytes;
+        EXPECT_THAT(result.error, HasSubstr(GetParam().error)) << "pieces of " << pieceBytes;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,13 +195,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CatalogParserTest, EveryTruncationFailsCleanly) {
     const std::string catalog = Catalog();
-    for (std::size_t length = 0; length < catalog.size(); ++length) {
-        const auto result = CatalogParser::Parse(catalog.substr(0, length));
-        // Cutting off only trailing white space leaves a whole catalog.
-        if (catalog.find_first_not_of(" \n", length) == std::string::npos)
-            continue;
-        EXPECT_FALSE(result.locator) << "length " << length;
-        EXPECT_FALSE(result.error.empty()) << "length " << length;
+    for (const std::size_t pieceBytes : PieceSizes) {
+        for (std::size_t length = 0; length < catalog.size(); ++length) {
+            const auto result = CatalogParser::Parse(catalog.substr(0, length), pieceBytes);
+            // Cutting off only trailing white space leaves a whole catalog.
+            if (catalog.find_first_not_of(" \n", length) == std::string::npos)
+                continue;
+            EXPECT_FALSE(result.locator) << "length " << length << ", pieces of " << pieceBytes;
+            EXPECT_FALSE(result.error.empty()) << "length " << length << ", pieces of " << pieceBytes;
+        }
+    }
+}
+
+// Everything a locator answers, in one text.
+std::string Describe(const ResourceLocator& locator) {
+    std::string text(locator.Id());
+    for (std::size_t b = 0; b < locator.BundleCount(); ++b) {
+        const auto bundle = locator.BundleAt(b);
+        text += fmt::format("|{} {} {} {}", bundle.name, bundle.internalId, bundle.size, bundle.hash);
+    }
+    for (std::size_t k = 0; k < locator.KeyCount(); ++k) {
+        text += fmt::format("|{}:", locator.KeyAt(k));
+        const auto locations = locator.Locate(locator.KeyAt(k));
+        for (const auto& location : *locations) {
+            text += fmt::format(" {} {} {} {}", location.primaryKey, location.internalId,
+                                location.resourceType.value_or("-"), location.dependencyHashCode);
+            for (const auto& dependency : location.dependencies)
+                text += " " + dependency.primaryKey;
+        }
+    }
+    return text;
+}
+
+TEST(CatalogParserTest, ALargeCatalogReadInPiecesGivesTheSameLocator) {
+    // Escapes, white space and nesting around the cuts; an ignored member between the sections.
+    std::string catalog = Catalog();
+    catalog.insert(catalog.find("\"extra\""), R"("nested": [[1, {"a": "]}\""}], "x\\"],  )");
+    const auto whole = CatalogParser::Parse(catalog);
+    ASSERT_TRUE(whole.locator) << whole.error;
+    for (const std::size_t pieceBytes : {1, 40, 200}) {
+        const auto pieces = CatalogParser::Parse(catalog, pieceBytes);
+        ASSERT_TRUE(pieces.locator) << pieces.error;
+        EXPECT_EQ(Describe(*pieces.locator), Describe(*whole.locator)) << "pieces of " << pieceBytes;
     }
 }
 
