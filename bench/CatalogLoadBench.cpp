@@ -2,7 +2,8 @@
 // 10k and 100k assets: time, its ratio to a bare simdjson parse of the same
 // bytes in the same run, time per asset (flat when the growth is linear), the
 // time through the content system's handle, and the heap: peak during a load
-// and what the loaded locator keeps.
+// and what the loaded locator keeps; then the longest frame while a 100k-asset
+// catalog loads, against idle frames and against the parse inside a frame.
 #include <simdjson.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ContentPacker/CatalogWriter.h"
+#include "FrameLoopHarness.h"
 #include "HeapCounter.h"
 #include "content/CatalogParser.h"
 #include "content/ContentFileSystem.h"
@@ -90,6 +92,30 @@ platform::content::OperationHandle<std::shared_ptr<const platform::content::Reso
     return handle;
 }
 
+// The frames while a catalog loads through the content system (its read and
+// parse on a worker), against the same read and parse inside a frame, as the
+// load ran before it moved to the worker, and against idle frames.
+void PrintFrames(const std::filesystem::path& path) {
+    const std::string address = "file://" + path.string();
+    const double idle = frame_loop::IdleLongestFrame(2);
+    bool parsed = false;
+    const auto inFrame = frame_loop::MeasureFramesUntil([&] {
+        if (!parsed) {
+            auto read = platform::content::ContentFileSystem::ReadText(
+                path.string(), platform::content::CatalogParser::Padding);
+            parsed = read && platform::content::CatalogParser::Parse(read.Value()).locator;
+            return false;
+        }
+        return true;
+    });
+    auto handle = ContentSystem::LoadContentCatalogAsync(address, true);
+    const auto worker = frame_loop::MeasureFramesUntil([&] { return handle.IsDone(); });
+    ContentSystem::ResetForTests();
+    std::printf("\nFrames (real clock) while a 100k-asset catalog loads from a local file\n");
+    frame_loop::PrintFrames("read and parse inside a frame (the load before)", inFrame, idle);
+    frame_loop::PrintFrames("content system load, parse on a worker (now)", worker, idle);
+}
+
 }  // namespace
 
 int main() {
@@ -100,6 +126,7 @@ int main() {
     std::filesystem::create_directories(folder);
     std::printf("%8s %9s %11s %11s %7s %10s %12s %12s %12s\n", "assets", "MB", "load ms", "parse ms", "ratio",
                 "ns/asset", "handle ms", "peak MB", "kept MB");
+    std::filesystem::path framesOf;
     for (std::size_t assets : {1000u, 10000u, 100000u}) {
         const std::string text = MakeCatalog(assets);
         const auto path = folder / ("catalog_" + std::to_string(assets) + ".json");
@@ -134,13 +161,17 @@ int main() {
         std::printf("%8zu %9.2f %11.3f %11.3f %7.2f %10.1f %12.3f %12.2f %12.2f\n", assets,
                     static_cast<double>(text.size()) / (1 << 20), load, parse, load / parse,
                     load * 1e6 / static_cast<double>(assets), endToEnd, peak, kept);
+        if (assets == 100000u)
+            framesOf = path;
     }
-    std::filesystem::remove_all(folder);
     std::printf(
         "load: file read, parse and locator build, the work of a load's worker job (median of runs);\n"
         "parse: a fresh simdjson DOM parser on the same bytes in memory; target ratio at most 2;\n"
         "handle: the content system's load to its handle's end, frames included (the worker hands\n"
         "the locator back at a later frame); peak: heap growth during one load through the handle;\n"
         "kept: heap the loaded locator keeps\n");
+    PrintFrames(framesOf);
+    std::printf("target: longest frame at most idle + 2 ms\n");
+    std::filesystem::remove_all(folder);
     return 0;
 }
