@@ -23,8 +23,8 @@
 #include "content/ContentFileSystem.h"
 #include "content/ContentSystem.h"
 #include "engine/Engine.h"
-#include "engine/EngineTestScope.h"
 #include "engine/Log.h"
+#include "support/EngineTestScope.h"
 
 namespace {
 

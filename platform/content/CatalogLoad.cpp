@@ -7,6 +7,7 @@
 #include "content/CatalogParser.h"
 #include "content/ContentAddress.h"
 #include "content/ContentFileSystem.h"
+#include "content/ContentSystem.h"
 #include "content/LoadedContent.h"
 #include "engine/WorkerPool.h"
 #include "net/HttpAddress.h"
@@ -45,6 +46,8 @@ ReadCatalog ReadAndParse(const std::string& path) {
 
 }  // namespace
 
+const std::uint64_t ContentSystem::MaxCatalogBytes = CONTENT_MAX_CATALOG_BYTES;
+
 engine::Task<> RunCatalogLoad(std::shared_ptr<CatalogOperation> operation, std::string address) {
     ResourceLocation location;
     location.internalId = address;
@@ -58,7 +61,7 @@ engine::Task<> RunCatalogLoad(std::shared_ptr<CatalogOperation> operation, std::
     const std::string& id = *transformed.id;
     ReadCatalog read;
     if (net::IsHttpAddress(id)) {
-        auto request = net::HttpRequest::Get(id, RequestTimeoutSeconds());
+        auto request = net::HttpRequest::Get(id, RequestTimeoutSeconds(), ContentSystem::MaxCatalogBytes);
         co_await *request;
         if (request->result != net::HttpResult::Success) {
             operation->Fail(fmt::format("cannot download catalog {}: {}", id, request->error));

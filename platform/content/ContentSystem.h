@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ public:
     using InternalIdTransform = std::function<std::optional<InternalId>(const ResourceLocation*)>;
 
     static constexpr double RequestTimeoutSeconds = 60;
+    // The largest catalog download (the build setting CONTENT_MAX_CATALOG_BYTES,
+    // 256 MiB by default): the transfer stops as soon as the answer passes it
+    // and the load fails with the reason.
+    static const std::uint64_t MaxCatalogBytes;
     // The bundle cache: persistent data folder / BundleCacheFolder / bundle name /
     // content hash.
     static constexpr const char* BundleCacheFolder = "BundleCache";
