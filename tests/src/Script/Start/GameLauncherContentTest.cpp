@@ -231,10 +231,14 @@ TEST_F(GameLauncherContentTest, WithoutASharedDependencyCatalogTheStepIsOneLine)
 TEST_F(GameLauncherContentTest, AFailingMainCatalogWritesMinusOne) {
     WriteVersionFiles(false, VersionData());
     PackCatalog("Catalog_Dependency", DependencyAssets(), false);
+    // Held until the 0 is seen: the catalog's request may start, and be answered, before its load does.
+    const std::string mainCatalog = CatalogPath("Catalog_Main") + ".json";
+    Server().SetFault(mainCatalog, tools::Fault::Stall());
     LoadFirstScene();
     ASSERT_TRUE(RunUntilLine("I [GameLauncher] 已发起主要Catalog加载请求: " + CatalogUrl("Catalog_Main")));
     platform::engine::PlayerPrefs::ResetForTests();
     EXPECT_EQ(LocalStorage::GetInt("CatalogLoaded_Catalog_Main", 99), 0);
+    Server().ClearFault(mainCatalog);
 
     ASSERT_TRUE(RunUntilBootEnded()) << ::testing::PrintToString(Lines());
     auto lines = LinesFrom("E [GameLauncher] 主要Catalog加载失败: ");
