@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -48,12 +49,12 @@ engine::Task<FetchedBundle> DownloadBundle(ExpectedBundle bundle, std::string ad
                                            std::string cachePath) {
     auto arriving = ArrivingBytes::Create(bundle.size);
     auto request = net::HttpRequest::Get(address, RequestTimeoutSeconds(), bundle.size);
+    // Each piece goes into the bundle's buffer as it arrives, where the pool hashes it.
+    request->SetBodySink([arriving](std::span<const std::uint8_t> bytes) { return arriving->Append(bytes); });
     co_await *request;
     if (request->result != net::HttpResult::Success)
         co_return Failed(
             fmt::format("cannot download bundle {} from {}: {}", bundle.name, address, request->error));
-    // The limit holds the body to the room; the check below tells any shortfall.
-    (void)arriving->Append(request->Bytes());
     request.reset();
     // Named: GCC 12 destroys a temporary that lives across a co_await twice.
     auto check = engine::RunOnWorker(

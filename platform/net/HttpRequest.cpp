@@ -209,11 +209,14 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t bytes = size * count;
     // A short count makes curl end the transfer with CURLE_WRITE_ERROR.
-    if (bytes > request._maxBytes - std::min<std::uint64_t>(request._body.size(), request._maxBytes)) {
+    if (bytes > request._maxBytes - std::min(request._received, request._maxBytes)) {
         request._overLimit = true;
         return 0;
     }
+    request._received += bytes;
     try {
+        if (request._bodySink && request.IsSuccessfulAnswer())
+            return request._bodySink({reinterpret_cast<const std::uint8_t*>(data), bytes}) ? bytes : 0;
         if (request._body.empty())
             request.ReserveAnnouncedBody();
         request._body.append(data, bytes);
@@ -221,6 +224,12 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
     } catch (...) {
         return 0;
     }
+}
+
+bool HttpRequest::IsSuccessfulAnswer() const {
+    long status = 0;
+    curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
+    return status == 0 || (status >= 200 && status < 300);
 }
 
 void HttpRequest::ReserveAnnouncedBody() {
@@ -242,6 +251,7 @@ std::size_t HttpRequest::OnHeader(char* data, std::size_t size, std::size_t coun
             curl_easy_getinfo(request._easy, CURLINFO_EFFECTIVE_URL, &address);
             request._answered.emplace_back(address ? address : "");
             request._body.clear();
+            request._received = 0;
         } catch (...) {
             return 0;
         }

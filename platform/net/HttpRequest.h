@@ -3,6 +3,7 @@
 #include <array>
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -90,8 +91,16 @@ public:
     // while running stays InProgress. Idempotent.
     void Dispose();
 
+    // Main thread, right after Get (before the next Poll): the body of a
+    // successful answer (status 2xx, or a file) goes to `sink` piece by piece
+    // as it arrives, after the byte limit's check, instead of being kept here;
+    // the bodies of other answers (redirects, errors) are kept as before. A
+    // sink that returns false ends the transfer as a DataProcessingError.
+    using BodySink = std::function<bool(std::span<const std::uint8_t>)>;
+    void SetBodySink(BodySink sink) { _bodySink = std::move(sink); }
+
     // The body as received: complete on Success, possibly partial otherwise,
-    // empty after Dispose. An empty body is an empty text.
+    // empty after Dispose or when a body sink took it. An empty body is an empty text.
     std::span<const std::uint8_t> Bytes() const;
     // The same bytes as UTF-8 text, unchanged.
     const std::string& Text() const { return _body; }
@@ -147,6 +156,8 @@ private:
     std::optional<std::string> RedirectFailure(int curlCode) const;
     void ForgetAwaiter();
     void ReserveAnnouncedBody();
+    // Whether the answer now arriving is one whose body a sink takes.
+    bool IsSuccessfulAnswer() const;
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     // Notes the address of every answer (one per hop) and keeps only the last
     // answer's body.
@@ -158,6 +169,9 @@ private:
     // The addresses that answered, in order; a redirect back to one is a loop.
     std::vector<std::string> _answered;
     std::string _body;
+    BodySink _bodySink;
+    // Body bytes of the answer now arriving, kept or sunk.
+    std::uint64_t _received = 0;
     Awaiter* _awaiter = nullptr;
     // curl's CURL_ERROR_SIZE.
     std::array<char, 256> _errorBuffer{};

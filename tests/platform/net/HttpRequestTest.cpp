@@ -261,6 +261,55 @@ TEST_F(HttpRequestTest, AnUnannouncedBodyOverTheLimitIsCutOffEarly) {
     EXPECT_LT(server.BodyBytesSent(), 50'000'000u);
 }
 
+struct SinkCase {
+    std::string name;
+    std::string path;
+    std::uint64_t maxBytes;
+    HttpResult result;
+    std::string sunk;  // what reached the sink
+    std::string kept;  // what the request kept itself
+};
+
+void PrintTo(const SinkCase& sinkCase, std::ostream* out) {
+    *out << sinkCase.name;
+}
+
+class HttpRequestSinkTest : public HttpRequestTest, public ::testing::WithParamInterface<SinkCase> {};
+
+// Only the successful answer's body goes to a sink, still within the byte limit; redirects and error
+// pages stay with the request.
+TEST_P(HttpRequestSinkTest, ASinkTakesTheSuccessfulBodyAsItArrives) {
+    const SinkCase& expected = GetParam();
+    auto request = HttpRequest::Get(server.Url(expected.path), 5, expected.maxBytes);
+    std::string sunk;
+    request->SetBodySink([&sunk](std::span<const std::uint8_t> bytes) {
+        sunk.append(bytes.begin(), bytes.end());
+        return true;
+    });
+    Finish(*request);
+    EXPECT_EQ(request->result, expected.result);
+    EXPECT_EQ(sunk, expected.sunk);
+    EXPECT_EQ(request->Text(), expected.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestSinkTest,
+                         ::testing::Values(SinkCase{"Plain", "/hello", HttpRequest::NoByteLimit,
+                                                    HttpResult::Success, "hello world", ""},
+                                           SinkCase{"AfterARedirect", "/moved/302", HttpRequest::NoByteLimit,
+                                                    HttpResult::Success, "hello world", ""},
+                                           SinkCase{"ErrorPage", "/status/404", HttpRequest::NoByteLimit,
+                                                    HttpResult::ProtocolError, "", "oops"},
+                                           SinkCase{"OverTheLimit", "/bytes/3000", 2000,
+                                                    HttpResult::DataProcessingError, "", ""}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(HttpRequestTest, ASinkThatRefusesEndsTheTransfer) {
+    auto request = HttpRequest::Get(server.Url("/hello"), 5);
+    request->SetBodySink([](std::span<const std::uint8_t>) { return false; });
+    Finish(*request);
+    EXPECT_EQ(request->result, HttpResult::DataProcessingError);
+}
+
 TEST_F(HttpRequestTest, AFileOverTheLimitFails) {
     TempFolder folder;
     std::ofstream(folder.path / "big.txt") << std::string(2000, 'x');
