@@ -41,6 +41,7 @@
 #include "support/EngineTestScope.h"
 #include "support/LogCapture.h"
 #include "support/PackCatalog.h"
+#include "support/PlayerTypes.h"
 #include "support/ResetProcessState.h"
 
 namespace boot_bench {
@@ -188,11 +189,7 @@ private:
     }
 
     void ResetProcessState() {
-        platform::reflection::Registry::ResetForTests();
-        auto& module = platform::reflection::Registry::AddModule("Bench");
-        platform::engine::RegisterUiTypes(module);
-        Qel::UI::RegisterUiTypes(module);
-        RegisterScriptTypes(module);
+        test_support::RegisterPlayerTypes("Bench");
         test_support::ResetProcessState();
         platform::hotupdate::AssemblyVerifier::SetTrustedPublicKey(_key.publicKey);
     }

@@ -41,6 +41,7 @@
 #include "reflection/Registry.h"
 #include "support/EngineTestScope.h"
 #include "support/LogCapture.h"
+#include "support/PlayerTypes.h"
 #include "support/ResetProcessState.h"
 
 // Reaches the launcher's private members for the tests.
@@ -172,11 +173,7 @@ inline std::string Normalise(const LogLine& line) {
 class LauncherFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::reflection::Registry::ResetForTests();
-        auto& module = platform::reflection::Registry::AddModule("Tests");
-        platform::engine::RegisterUiTypes(module);
-        Qel::UI::RegisterUiTypes(module);
-        RegisterScriptTypes(module);
+        test_support::RegisterPlayerTypes("Tests");
         test_support::ResetProcessState();
         platform::engine::WallClock::FixForTests(FixedWallTime);
 
