@@ -22,16 +22,16 @@ std::string Quoted(const OpenDialog& dialog) {
     return texts;
 }
 
-// The boot of the first scene's launcher once it has ended early.
-const GameLauncher* EndedEarly() {
+// The boot of the first scene's launcher once it is in `state`.
+const GameLauncher* BootIn(GameLauncher::BootState state) {
     auto object = GameObject::Find("GameLauncher");
     const auto launcher = object ? object->GetComponent<GameLauncher>() : nullptr;
-    return launcher && launcher->GetBootState() == GameLauncher::BootState::EndedEarly ? launcher.Get()
-                                                                                       : nullptr;
+    return launcher && launcher->GetBootState() == state ? launcher.Get() : nullptr;
 }
 
 platform::engine::Task<> Watch(std::FILE* errors, ExitCode& outcome) {
     OpenDialog shown;
+    bool saidNoEntry = false;
     for (;;) {
         auto dialog = platform::engine::FindOpenDialog();
         if (dialog.root && !(dialog == shown))
@@ -40,7 +40,16 @@ platform::engine::Task<> Watch(std::FILE* errors, ExitCode& outcome) {
                          "terminal: run the player in a terminal to answer it\n",
                          Quoted(dialog).c_str());
         shown = std::move(dialog);
-        if (const auto* launcher = EndedEarly()) {
+        // The boot's later work (the main catalog, the metadata images) still runs: the player stays.
+        const auto* finished = saidNoEntry ? nullptr : BootIn(GameLauncher::BootState::FinishedWithoutEntry);
+        if (finished) {
+            std::fprintf(errors,
+                         "player: the boot finished without a hand-over: %s; nothing will quit the player: "
+                         "stop it with SIGINT or SIGTERM\n",
+                         finished->GetBootEndReason().c_str());
+            saidNoEntry = true;
+        }
+        if (const auto* launcher = BootIn(GameLauncher::BootState::EndedEarly)) {
             std::fprintf(errors, "player: the boot ended before the hand-over: %s\n",
                          launcher->GetBootEndReason().c_str());
             outcome = ExitCode::BootEndedEarly;

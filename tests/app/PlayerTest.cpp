@@ -231,6 +231,26 @@ TEST_P(PlayerEarlyEndTest, WithoutATerminalExitsWithThreeAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(Boots, PlayerEarlyEndTest, ::testing::ValuesIn(EarlyEnds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A boot that reaches its last stage without an entry component leaves later work running (the main
+// catalog): without a terminal the player says so once and stays until it is stopped.
+TEST_F(PlayerTest, WithoutATerminalABootWithoutAnEntryIsNamedAndThePlayerStays) {
+    Serve(std::string(Tree) + "/baseVersion1.0.0.txt", "ver12");
+    Serve(
+        std::string(Tree) + "/ver12/version.txt",
+        R"({"remotePath": "http://127.0.0.1:)" + std::to_string(_port) + R"(/cdn", "catalogName": "main"})");
+    Serve(std::string(Tree) + "/ver12/config.txt", R"({"enableBugly": false})");
+    auto player = StartPlayer();
+
+    auto lines = player.ReadUntil("player: ", 30s);
+    ASSERT_TRUE(lines) << "the player said nothing of the end of the boot";
+    EXPECT_EQ(lines->back(),
+              "player: the boot finished without a hand-over: the hot-update assembly has no entry component "
+              "(EntryScene); nothing will quit the player: stop it with SIGINT or SIGTERM");
+    EXPECT_FALSE(player.Wait(500ms)) << "the player quit by itself";
+    player.Signal(SIGTERM);
+    ExpectCleanExit(player);
+}
+
 // On a terminal the player keeps waiting after such a boot, until the person ends its input.
 TEST_F(PlayerTest, OnATerminalABootThatEndedEarlyWaitsForThePerson) {
     fs::remove(_folder / "resources" / "buildconfig.json");

@@ -144,10 +144,12 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
     Log(fmt::format("[耗时] GameLauncher总耗时: {0}ms，游戏启动流程结束", _totalSw.ElapsedMilliseconds()));
     const bool handedOver = CreateHotUpdateEntry();
     AOTEventRegister::Subscribe();
-    if (handedOver)
+    if (handedOver) {
         _bootState = BootState::HandedOver;
-    else
-        EndBootEarly("the hot-update assembly has no entry component (EntryScene)");
+    } else {
+        _bootState = BootState::FinishedWithoutEntry;
+        _bootEndReason = "the hot-update assembly has no entry component (EntryScene)";
+    }
 }
 
 void GameLauncher::InitBugly() {

@@ -55,11 +55,13 @@ public:
     void ParseStartupJson(const std::string& json);
 
     // How the boot stands, for the player: running, then handed over (the entry object holds its
-    // hot-update component) or ended early. Main thread.
-    enum class BootState { Running, HandedOver, EndedEarly };
+    // hot-update component), finished without an entry (the last stage ran, but the entry object got no
+    // component: the boot's later work, the main catalog among it, still goes on) or ended early. Main
+    // thread.
+    enum class BootState { Running, HandedOver, FinishedWithoutEntry, EndedEarly };
     BootState GetBootState() const { return _bootState; }
-    // Why the boot ended early: the error that ended it, or the step that could not go on; empty while it
-    // runs and after a hand-over.
+    // Why the boot ended early or without an entry: the error that ended it, or the step that could not go
+    // on; empty while it runs and after a hand-over.
     const std::string& GetBootEndReason() const { return _bootEndReason; }
 
     // The launcher's join of address parts, also used by the launch background: the parts without "/" and

@@ -97,12 +97,12 @@ TEST_F(GameLauncherHotUpdateTest, TheBootStateIsRunningUntilTheHandOver) {
     EXPECT_EQ(Launcher().GetBootEndReason(), "");
 }
 
-TEST_F(GameLauncherHotUpdateTest, AnEntryObjectWithoutItsComponentIsAnEarlyEnd) {
+TEST_F(GameLauncherHotUpdateTest, AnEntryObjectWithoutItsComponentFinishesWithoutAnEntry) {
     auto dependency = DependencyAssets();
     dependency.erase(dependency.begin());
     Boot(dependency, std::nullopt);
 
-    EXPECT_EQ(Launcher().GetBootState(), GameLauncher::BootState::EndedEarly);
+    EXPECT_EQ(Launcher().GetBootState(), GameLauncher::BootState::FinishedWithoutEntry);
     EXPECT_EQ(Launcher().GetBootEndReason(), "the hot-update assembly has no entry component (EntryScene)");
 }
 
