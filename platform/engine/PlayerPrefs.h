@@ -24,6 +24,15 @@ public:
     // Makes all changes durable; false (and an error line) when they could not be.
     static bool Save();
 
+    // Main thread; never blocks. Begins opening the store on a worker of the
+    // engine's pool, so that the first use, which waits for that open, finds
+    // it done. The open's error lines are written at the first use, as if it
+    // opened the store then. A worker that has not begun by the first use
+    // leaves the open to it; a first use under another persistent data folder
+    // drops the early store and opens its own. Does nothing once the store is
+    // open or an open is under way.
+    static void OpenAhead();
+
     // Test-only: closes the store without saving; the next use reopens it from
     // disk with the settings current then.
     static void ResetForTests();

@@ -194,12 +194,19 @@ void Checkpoint(const fs::path& file) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(const fs::path& folder) : _file(folder / FileName) {
+PreferenceStore::PreferenceStore(const fs::path& folder, const OpenErrors& openErrors)
+    : _file(folder / FileName) {
+    auto report = [&openErrors](std::string line) {
+        if (openErrors)
+            openErrors(std::move(line));
+        else
+            Log::Error(line);
+    };
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        Log::Error(fmt::format("[PreferenceStore] cannot create the folder {} ({}); {}", folder.string(),
-                               ec.message(), NotSaved));
+        report(fmt::format("[PreferenceStore] cannot create the folder {} ({}); {}", folder.string(),
+                           ec.message(), NotSaved));
         return;
     }
 
@@ -215,20 +222,20 @@ PreferenceStore::PreferenceStore(const fs::path& folder) : _file(folder / FileNa
             Close();
             _values.clear();
             if (!corrupt) {
-                Log::Error(fmt::format("[PreferenceStore] cannot open {} ({}); {}", _file.string(), reason,
-                                       NotSaved));
+                report(fmt::format("[PreferenceStore] cannot open {} ({}); {}", _file.string(), reason,
+                                   NotSaved));
                 return;
             }
         }
         fs::path aside = AsideName(_file);
         std::string error;
         if (!MoveAside(_file, aside, error)) {
-            Log::Error(fmt::format(
+            report(fmt::format(
                 "[PreferenceStore] {} is not a preference store ({}) and cannot be moved aside ({}); {}",
                 _file.string(), reason, error, NotSaved));
             return;
         }
-        Log::Error(
+        report(
             fmt::format("[PreferenceStore] {} is not a preference store ({}); moved it to {} and started an "
                         "empty store",
                         _file.string(), reason, aside.string()));
@@ -237,8 +244,7 @@ PreferenceStore::PreferenceStore(const fs::path& folder) : _file(folder / FileNa
     std::string reason;
     if (!CreateFresh(reason)) {
         Close();
-        Log::Error(
-            fmt::format("[PreferenceStore] cannot create {} ({}); {}", _file.string(), reason, NotSaved));
+        report(fmt::format("[PreferenceStore] cannot create {} ({}); {}", _file.string(), reason, NotSaved));
         return;
     }
 }

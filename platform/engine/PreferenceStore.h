@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,8 +43,12 @@ class PreferenceStore {
 public:
     static constexpr std::string_view FileName = "prefs.sqlite";
 
+    // Where the error lines of the opening go: written at once by default; an
+    // open on another thread collects them to be written later, in their place.
+    using OpenErrors = std::function<void(std::string)>;
+
     // Opens the store in the folder, creating the folder and the file as needed.
-    explicit PreferenceStore(const std::filesystem::path& folder);
+    explicit PreferenceStore(const std::filesystem::path& folder, const OpenErrors& openErrors = {});
     // Closes the store without saving: unsaved changes are lost. Folds the log
     // into the file (the last connection to it does; at quit, that is this one).
     ~PreferenceStore();

@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainThreadContext.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Resources.h"
 #include "engine/SceneFields.h"
 #include "engine/WallClock.h"
@@ -104,6 +105,8 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
         platform::engine::Log::Info("【灰度测试包】");
     _useFlatBundleOptimization = Qel::BuildConfigReader::GetUseFlatBundle();
     Log(fmt::format("扁平化Bundle优化: {0}", BoolText(_useFlatBundleOptimization)));
+    // The version data is followed by the first use of the local store: its file is opened meanwhile.
+    platform::engine::PlayerPrefs::OpenAhead();
     if (_useFlatBundleOptimization) {
         co_await LoadNewVersionConfig();
     } else {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/EngineSettings.h"
+#include "engine/WorkerPool.h"
+#include "support/LogCapture.h"
 
 namespace platform::engine {
 namespace {
@@ -55,6 +58,48 @@ TEST_F(PlayerPrefsTest, OpensTheStoreOfTheCurrentSettingsOnFirstUse) {
     PlayerPrefs::ResetForTests();
     EXPECT_FALSE(PlayerPrefs::HasKey("k"));
     EXPECT_TRUE(fs::exists(_folder / "second" / "prefs.sqlite"));
+}
+
+TEST_F(PlayerPrefsTest, AnEarlyOpenHandsItsStoreAndItsErrorLinesToTheFirstUse) {
+    EngineSettings::Current().persistentDataFolder = _folder;
+    PlayerPrefs::SetString("k", "saved");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::ResetForTests();
+    std::ofstream(_folder / "prefs.sqlite", std::ios::binary | std::ios::trunc) << "not a store";
+
+    LogCapture capture;
+    PlayerPrefs::OpenAhead();
+    WorkerPool::WaitUntilIdle();
+    // Opened (the broken file moved aside) but not yet reported.
+    EXPECT_TRUE(capture.Texts().empty());
+    EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+    auto errors = capture.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].ends_with("and started an empty store")) << errors[0];
+
+    PlayerPrefs::SetString("k", "fresh");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "fresh");
+    EXPECT_EQ(capture.Texts().size(), 1u);
+}
+
+TEST_F(PlayerPrefsTest, AFirstUseUnderAnotherFolderOpensItsOwnStore) {
+    EngineSettings::Current().persistentDataFolder = _folder / "first";
+    PlayerPrefs::SetString("k", "first");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::ResetForTests();
+
+    PlayerPrefs::OpenAhead();
+    EngineSettings::Current().persistentDataFolder = _folder / "second";
+    EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+    PlayerPrefs::SetString("k", "second");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(fs::exists(_folder / "second" / "prefs.sqlite"));
+
+    EngineSettings::Current().persistentDataFolder = _folder / "first";
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "first");
 }
 
 }  // namespace
