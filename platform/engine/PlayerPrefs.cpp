@@ -26,6 +26,10 @@ struct EarlyOpen {
     // Written by the worker before `opened` is set; read after.
     std::unique_ptr<PreferenceStore> store;
     std::vector<std::string> errors;
+    // Set once the worker has started the store's log, which it does after
+    // `opened`: until then it uses the store's database, and only a Save with
+    // changes to write and closing need that.
+    std::promise<void> logStarted;
 };
 
 std::unique_ptr<PreferenceStore>& Slot() {
@@ -38,18 +42,34 @@ std::shared_ptr<EarlyOpen>& Early() {
     return early;
 }
 
+// The worker's log start that the store in the slot still waits for.
+std::shared_future<void>& PendingLogStart() {
+    static std::shared_future<void> pending;
+    return pending;
+}
+
+void WaitForLogStart() {
+    if (auto& pending = PendingLogStart(); pending.valid()) {
+        pending.wait();
+        pending = {};
+    }
+}
+
 // The early open's store once it is done, or nullptr when the caller must open its own.
 std::unique_ptr<PreferenceStore> TakeEarly() {
     auto early = std::exchange(Early(), nullptr);
     if (!early || !early->taken.exchange(true))
         return nullptr;
+    std::shared_future<void> logStarted = early->logStarted.get_future();
     early->opened.get_future().get();
     if (early->folder != EngineSettings::Current().persistentDataFolder) {
+        logStarted.wait();
         early->store.reset();
         return nullptr;
     }
     for (const auto& line : early->errors)
         Log::Error(line);
+    PendingLogStart() = std::move(logStarted);
     return std::move(early->store);
 }
 
@@ -62,6 +82,24 @@ PreferenceStore& Store() {
     return *store;
 }
 
+// On a worker, once `early` is taken by it.
+void OpenEarly(EarlyOpen& early) {
+    try {
+        early.store = std::make_unique<PreferenceStore>(
+            early.folder, [&errors = early.errors](std::string line) { errors.push_back(std::move(line)); });
+    } catch (...) {
+        // Out of memory: the first use fails as its own open would have.
+        early.opened.set_exception(std::current_exception());
+        early.logStarted.set_value();
+        return;
+    }
+    // The first use may take the store from here on.
+    PreferenceStore& store = *early.store;
+    early.opened.set_value();
+    store.StartLog();
+    early.logStarted.set_value();
+}
+
 }  // namespace
 
 void PlayerPrefs::OpenAhead() {
@@ -71,18 +109,8 @@ void PlayerPrefs::OpenAhead() {
     early->folder = EngineSettings::Current().persistentDataFolder;
     Early() = early;
     WorkerPool::Submit([early] {
-        if (early->taken.exchange(true))
-            return;
-        try {
-            early->store = std::make_unique<PreferenceStore>(
-                early->folder,
-                [&errors = early->errors](std::string line) { errors.push_back(std::move(line)); });
-        } catch (...) {
-            // Out of memory: the first use fails as its own open would have.
-            early->opened.set_exception(std::current_exception());
-            return;
-        }
-        early->opened.set_value();
+        if (!early->taken.exchange(true))
+            OpenEarly(*early);
     });
 }
 
@@ -114,15 +142,19 @@ bool PlayerPrefs::HasKey(std::string_view key) {
     return Store().HasKey(key);
 }
 bool PlayerPrefs::Save() {
-    return Store().Save();
+    auto& store = Store();
+    if (store.HasUnsavedChanges())
+        WaitForLogStart();
+    return store.Save();
 }
 
 void PlayerPrefs::ResetForTests() {
     // An early open still running must end before its store is dropped.
     if (auto early = std::exchange(Early(), nullptr); early && early->taken.exchange(true)) {
-        early->opened.get_future().wait();
+        early->logStarted.get_future().wait();
         early->store.reset();
     }
+    WaitForLogStart();
     Slot().reset();
 }
 

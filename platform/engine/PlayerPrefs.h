@@ -25,12 +25,14 @@ public:
     static bool Save();
 
     // Main thread; never blocks. Begins opening the store on a worker of the
-    // engine's pool, so that the first use, which waits for that open, finds
-    // it done. The open's error lines are written at the first use, as if it
-    // opened the store then. A worker that has not begun by the first use
-    // leaves the open to it; a first use under another persistent data folder
-    // drops the early store and opens its own. Does nothing once the store is
-    // open or an open is under way.
+    // engine's pool, so that the first use, which waits for that open, finds it
+    // done; the worker then starts the store's log (see
+    // PreferenceStore::StartLog), for which the first Save waits. The open's
+    // error lines are written at the first use, as if it opened the store
+    // then. A worker that has not begun by the first use leaves the open to
+    // it; a first use under another persistent data folder drops the early
+    // store and opens its own. Does nothing once the store is open or an open
+    // is under way.
     static void OpenAhead();
 
     // Test-only: closes the store without saving; the next use reopens it from

@@ -484,7 +484,7 @@ bool PreferenceStore::Save() {
                                NotSaved));
         return false;
     }
-    if (!_cleared && _changed.empty())
+    if (!HasUnsavedChanges())
         return true;
     std::string reason;
     if (!WriteChanges(reason)) {
@@ -498,6 +498,17 @@ bool PreferenceStore::Save() {
     _cleared = false;
     ScheduleCheckpoint();
     return true;
+}
+
+void PreferenceStore::StartLog() {
+    if (!_db)
+        return;
+    // Rewriting the schema version leaves every value as it is but gives the log its first frame.
+    const std::string commit =
+        fmt::format("BEGIN IMMEDIATE; PRAGMA user_version = {}; COMMIT;", SchemaVersion);
+    if (sqlite3_exec(_db, commit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(_db))
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool PreferenceStore::WriteChanges(std::string& reason) {

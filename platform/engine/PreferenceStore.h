@@ -75,6 +75,17 @@ public:
     // as it was and keeps the changes pending for a later Save; returns false.
     bool Save();
 
+    // True when a Save has changes to write (and so uses the database).
+    bool HasUnsavedChanges() const { return _cleared || !_changed.empty(); }
+
+    // Starts the write-ahead log with a commit that changes no value, so that
+    // the next Save syncs once instead of three times: the log's header and
+    // the folder are synced here. Blocks on file I/O; for a worker that opens
+    // the store ahead of its use: uses only the database, so the values may be
+    // read and set meanwhile on another thread, but not saved. A failure leaves
+    // the store as it was and the syncs to the next Save; nothing is logged.
+    void StartLog();
+
 private:
     using Value = std::variant<std::string, std::int32_t, float>;
 
