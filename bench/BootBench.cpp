@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "BootBenchHarness.h"
-#include "support/MetadataImageBuilder.h"
 
 namespace {
 
@@ -71,24 +70,11 @@ private:
     CURLM* _multi;
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-Bytes Image(const std::string& name, std::uint8_t mark) {
-    platform::hotupdate::MetadataImageRecipe recipe;
-    recipe.moduleName = name;
-    recipe.mvid.fill(mark);
-    return platform::hotupdate::BuildMetadataImage(recipe).bytes;
-}
-
 }  // namespace
 
 int main() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    BootHarness harness(
-        {{{"mscorlib.dll", Image("mscorlib.dll", 1)}, {"System.dll", Image("System.dll", 2)}}, 1});
+    BootHarness harness(SampleBootContent());
     auto catalog = [&](const std::string& name, const char* extension) {
         return harness.ContentUrl(name + "/" + name + extension);
     };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <spdlog/sinks/base_sink.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,7 @@
 #include "reflection/Registry.h"
 #include "support/EngineTestScope.h"
 #include "support/LogCapture.h"
+#include "support/MetadataImageBuilder.h"
 #include "support/PackCatalog.h"
 #include "support/PlayerTypes.h"
 #include "support/ResetProcessState.h"
@@ -96,6 +98,23 @@ struct BootContent {
     // Assets of the main catalog; its bundles are never loaded.
     std::size_t mainCatalogAssets = 1;
 };
+
+// The demo's boot content: two generated metadata images and a main catalog of one asset.
+inline BootContent SampleBootContent() {
+    auto image = [](const std::string& name, std::uint8_t mark) {
+        platform::hotupdate::MetadataImageRecipe recipe;
+        recipe.moduleName = name;
+        recipe.mvid.fill(mark);
+        return platform::hotupdate::BuildMetadataImage(recipe).bytes;
+    };
+    return {{{"mscorlib.dll", image("mscorlib.dll", 1)}, {"System.dll", image("System.dll", 2)}}, 1};
+}
+
+// The middle value (the upper one of an even count).
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 class BootHarness {
 public:

@@ -17,7 +17,6 @@
 
 #include "BootBenchHarness.h"
 #include "SyncCounter.h"
-#include "support/MetadataImageBuilder.h"
 
 namespace {
 
@@ -123,22 +122,13 @@ double Median(const std::vector<BootFigures>& boots, F figure) {
     std::vector<double> values;
     for (const auto& boot : boots)
         values.push_back(static_cast<double>(figure(boot)));
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-Bytes Image(const std::string& name, std::uint8_t mark) {
-    platform::hotupdate::MetadataImageRecipe recipe;
-    recipe.moduleName = name;
-    recipe.mvid.fill(mark);
-    return platform::hotupdate::BuildMetadataImage(recipe).bytes;
+    return boot_bench::Median(std::move(values));
 }
 
 }  // namespace
 
 int main() {
-    BootHarness harness(
-        {{{"mscorlib.dll", Image("mscorlib.dll", 1)}, {"System.dll", Image("System.dll", 2)}}, 1});
+    BootHarness harness(SampleBootContent());
     const auto warmData = harness.Folder() / "warm-data";
     harness.RunBoot(warmData);
 
