@@ -3,11 +3,18 @@
 namespace Brul::SDKFramework {
 
 void SDKLocalEventMgr::SetForwarder(std::shared_ptr<ISDKEventForwarder> forwarder) {
-    _forwarder.store(std::move(forwarder));
+    std::lock_guard lock(_slotLock);
+    // The old forwarder goes after the lock is released: its destructor may send.
+    std::swap(_forwarder, forwarder);
 }
 
 void SDKLocalEventMgr::Clear() {
-    _forwarder.store(nullptr);
+    SetForwarder(nullptr);
+}
+
+std::shared_ptr<ISDKEventForwarder> SDKLocalEventMgr::CurrentForwarder() {
+    std::lock_guard lock(_slotLock);
+    return _forwarder;
 }
 
 }  // namespace Brul::SDKFramework
