@@ -269,9 +269,12 @@ TEST_F(PlayerTest, OnATerminalABootThatEndedEarlyWaitsForThePerson) {
 // the terminal, a typed answer starts a new series, and the end of input quits the player.
 TEST_F(PlayerTest, OnATerminalAPersonAnswersTheNetworkDialog) {
     _server.reset();
+    // The short timeout keeps the dialog in time should another test's server take over the freed port
+    // and leave the requests unanswered.
     TerminalProcess player({PLAYER_EXECUTABLE, "--resources", (_folder / "resources").string(), "--data",
                             (_folder / "data").string(), "--version-root",
-                            "http://127.0.0.1:" + std::to_string(_port) + "/zub"});
+                            "http://127.0.0.1:" + std::to_string(_port) + "/zub", "--test-network-timeout",
+                            "2"});
 
     EXPECT_TRUE(player.ReadUntil("网络连接失败，请检查网络后重试。", 1)) << player.Screen();
     EXPECT_TRUE(player.ReadUntil("确定", 1)) << player.Screen();
