@@ -7,12 +7,6 @@ namespace platform::net {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-}
-
 bool NeedsEncoding(unsigned char c) {
     return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' || c >= 0x80;
 }
@@ -37,7 +31,7 @@ std::string_view TrimSpaces(std::string_view address) {
 
 bool IsHttpAddress(std::string_view address) {
     address = TrimSpaces(address);
-    return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://");
+    return HasScheme(address, "http://") || HasScheme(address, "https://");
 }
 
 std::optional<std::size_t> FindControlCharacter(std::string_view address) {
@@ -66,6 +60,12 @@ std::string EncodeForWire(std::string_view address) {
         wire.push_back(Hex[byte & 0xf]);
     }
     return wire;
+}
+
+bool HasScheme(std::string_view address, std::string_view scheme) {
+    return address.size() >= scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), address.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
 }
 
 }  // namespace platform::net

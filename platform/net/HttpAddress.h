@@ -15,6 +15,10 @@ namespace platform::net {
 // that a server can never make the player read local files.
 bool IsHttpAddress(std::string_view address);
 
+// True when the address begins with `scheme` (given in lower case, "file://"
+// for example) in any letter case.
+bool HasScheme(std::string_view address, std::string_view scheme);
+
 // The offset of the first control character (below 0x20, or 0x7f; NUL among
 // them) in the address, or none. Such an address is never requested: the HTTP
 // library would cut it at a NUL or refuse it.

@@ -36,6 +36,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, IsHttpAddressTest,
                                            SchemeCase{"LeadingSpaces", "  http://cdn.test", true}),
                          [](const auto& info) { return info.param.name; });
 
+// The content system strips "file://" through this check: any letter case, nothing else.
+TEST(HasSchemeTest, MatchesTheSchemeInAnyLetterCase) {
+    EXPECT_TRUE(HasScheme("file:///tmp/a", "file://"));
+    EXPECT_TRUE(HasScheme("FILE:///tmp/a", "file://"));
+    EXPECT_FALSE(HasScheme("file:/tmp/a", "file://"));
+    EXPECT_FALSE(HasScheme("/tmp/file://", "file://"));
+}
+
 TEST(EncodeForWireTest, LeavesTheAuthorityAlone) {
     EXPECT_EQ(EncodeForWire("http://user name@host/a b"), "http://user name@host/a%20b");
     EXPECT_EQ(EncodeForWire("http://host?q=a b"), "http://host?q=a%20b");
