@@ -363,7 +363,9 @@ TEST_F(GameLauncherNetworkTest, ALongerTestTimeoutDoesNotLengthenTheLimit) {
 
     EXPECT_GE(elapsed, 9s);
     EXPECT_LT(elapsed, 13s);
-    EXPECT_THAT(Lines().at(0), ::testing::HasSubstr("timed out after 10"));
+    // curl names the time it measured, which may fall a millisecond short of the limit.
+    EXPECT_THAT(Lines().at(0),
+                ::testing::ContainsRegex("timed out after (99[0-9][0-9]|10[0-9][0-9][0-9]) milliseconds"));
 }
 
 TEST_F(GameLauncherNetworkTest, ASlowCompleteBodyIsASuccess) {
