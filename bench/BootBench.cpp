@@ -1,7 +1,12 @@
 // Boot to hand-over on loopback, cold cache (fresh data folder) and warm cache (the data folder of an
 // earlier boot): wall time, and its ratio to the network floor measured in the same run: the requests
 // the boot waits for on its way to the hand-over, in its order and concurrency, made by a bare libcurl
-// multi loop on one connection cache.
+// multi loop.
+//
+// The floor is measured two ways. "fresh": each run starts with an empty connection cache (a multi handle
+// of its own), so it opens its connections as a boot does (a boot is a new process on a phone, with no
+// connection to reuse); the ratio is judged on this one. "kept-open": one multi handle for all runs, so a
+// run reuses the connections of the runs before and pays no connection set-up; shown for comparison.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -23,10 +28,13 @@ std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
 
 // The boot's requests as groups: each group starts when the one before has ended and runs its requests
 // at the same time; the last group ends with its first request (the one the hand-over waits for).
+// A floor with a connection cache of its own: every connection it reuses was opened by its own runs.
 class CurlFloor {
 public:
     CurlFloor() : _multi(curl_multi_init()) {}
     ~CurlFloor() { curl_multi_cleanup(_multi); }
+    CurlFloor(const CurlFloor&) = delete;
+    CurlFloor& operator=(const CurlFloor&) = delete;
 
     double Run(const std::vector<std::vector<std::string>>& groups) {
         const auto start = Clock::now();
@@ -81,15 +89,14 @@ int main() {
     const std::string pointer = harness.VersionUrl("baseVersion1.0.0.txt?t=1");
     const std::string version = harness.VersionUrl("ver12/version.txt");
     const std::string config = harness.VersionUrl("ver12/config.txt");
-    // Cold: the shared-dependency catalog is downloaded together with its hash (there is no local one),
-    // downloaded again for the cache, then the hot-update bundle (awaited) runs beside the main catalog,
-    // its hash and the metadata bundles.
+    // Cold: the shared-dependency catalog is downloaded together with its hash (there is no local one;
+    // the cache keeps the bytes loaded), then the hot-update bundle (awaited) runs beside the main
+    // catalog, its hash and the metadata bundles.
     const std::vector<std::vector<std::string>> cold = {
         {pointer},
         {version},
         {config},
         {catalog("Catalog_Dependency", ".hash"), catalog("Catalog_Dependency", ".json")},
-        {catalog("Catalog_Dependency", ".json")},
         {harness.ContentUrl("Catalog_Dependency_0.bundle"), catalog("Catalog_Main", ".hash"),
          catalog("Catalog_Main", ".json"), harness.ContentUrl("Catalog_Dependency_1.bundle"),
          harness.ContentUrl("Catalog_Dependency_2.bundle")}};
@@ -98,30 +105,37 @@ int main() {
     const std::vector<std::vector<std::string>> warm = {
         {pointer}, {version, config}, {catalog("Catalog_Dependency", ".hash")}};
 
-    CurlFloor floor;
+    CurlFloor keptOpen;
+    auto fresh = [](const std::vector<std::vector<std::string>>& groups) { return CurlFloor().Run(groups); };
     const auto warmData = harness.Folder() / "warm-data";
     harness.RunBoot(warmData);
-    floor.Run(cold);
-    std::vector<double> coldBoot, warmBoot, coldFloor, warmFloor;
+    keptOpen.Run(cold);
+    std::vector<double> coldBoot, warmBoot, coldFresh, warmFresh, coldKept, warmKept;
     for (int round = 0; round < Rounds; ++round) {
         const auto coldData = harness.Folder() / ("cold-data-" + std::to_string(round));
         coldBoot.push_back(harness.RunBoot(coldData).handOverMs);
         fs::remove_all(coldData);
         warmBoot.push_back(harness.RunBoot(warmData).handOverMs);
-        coldFloor.push_back(floor.Run(cold));
-        warmFloor.push_back(floor.Run(warm));
+        coldFresh.push_back(fresh(cold));
+        warmFresh.push_back(fresh(warm));
+        coldKept.push_back(keptOpen.Run(cold));
+        warmKept.push_back(keptOpen.Run(warm));
     }
     curl_global_cleanup();
 
     std::printf("Boot to hand-over on loopback (median of %d rounds, in-process boot, real clock)\n", Rounds);
-    std::printf("%6s %12s %12s %8s\n", "cache", "boot ms", "floor ms", "ratio");
-    std::printf("%6s %12.2f %12.2f %8.2f\n", "cold", Median(coldBoot), Median(coldFloor),
-                Median(coldBoot) / Median(coldFloor));
-    std::printf("%6s %12.2f %12.2f %8.2f (target <= 3)\n", "warm", Median(warmBoot), Median(warmFloor),
-                Median(warmBoot) / Median(warmFloor));
+    std::printf("%6s %10s %12s %8s %16s %8s\n", "cache", "boot ms", "fresh ms", "ratio", "kept-open ms",
+                "ratio");
+    auto row = [](const char* cache, double boot, double freshFloor, double keptFloor, const char* note) {
+        std::printf("%6s %10.2f %12.2f %8.2f %16.2f %8.2f%s\n", cache, boot, freshFloor, boot / freshFloor,
+                    keptFloor, boot / keptFloor, note);
+    };
+    row("cold", Median(coldBoot), Median(coldFresh), Median(coldKept), "");
+    row("warm", Median(warmBoot), Median(warmFresh), Median(warmKept), " (target: fresh ratio <= 3)");
     std::printf(
         "floor: the requests the boot waits for before the hand-over (%zu groups cold, %zu warm), bare\n"
-        "libcurl multi loop; the boot adds the local store's durable saves, the catalog cache's flushed\n"
+        "libcurl multi loop; fresh: a new connection cache per run, as a boot has; kept-open: connections\n"
+        "of earlier runs reused. The boot adds the local store's durable saves, the catalog cache's flushed\n"
         "writes (cold), catalog parsing, bundle checks and mapping the hot-update module\n",
         cold.size(), warm.size());
     return 0;
