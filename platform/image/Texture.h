@@ -12,6 +12,10 @@ namespace platform::image {
 struct Texture {
     // Pictures come from the network: no side may be longer than a screen needs by far (64 MB of pixels).
     static constexpr int MaxSide = 4096;
+    // Room for any sensible file of a picture Decode takes (16-bit RGBA at MaxSide x MaxSide stored without
+    // compression, with its chunks around it), so that a download can be refused before it fills memory.
+    static constexpr std::uint64_t MaxFileBytes =
+        std::uint64_t{MaxSide} * MaxSide * 8 + (std::uint64_t{16} << 20);
 
     int width = 0;
     int height = 0;

@@ -163,7 +163,8 @@ Task<> DefaultBg::CheckAndDownloadInBackground(std::string localPath) {
 }
 
 Task<> DefaultBg::CheckRemoteVersion(std::function<void(std::optional<std::string>)> callback) {
-    auto request = HttpRequest::Get(ServerAddress("DefaultUpdate/default_bg_version.txt"), 0);
+    auto request =
+        HttpRequest::Get(ServerAddress("DefaultUpdate/default_bg_version.txt"), 0, VersionTextMaxBytes);
     co_await *request;
     if (callback) {
         if (request->result == HttpResult::Success)
@@ -190,7 +191,7 @@ Task<> DefaultBg::DownloadBg(std::string savePath, std::string version) {
     auto address = ServerAddress("DefaultUpdate/default_bg.png");
     _downloading = true;
     auto tempPath = savePath + ".tmp";
-    auto request = HttpRequest::Get(address, 0);
+    auto request = HttpRequest::Get(address, 0, platform::image::Texture::MaxFileBytes);
     co_await *request;
     if (request->result == HttpResult::Success) {
         // The worker writes the temporary file: another download waits until this one's file steps are done.

@@ -30,6 +30,7 @@ public:
     static bool Downloading() { return DefaultBg::_downloading; }
     static bool Downloaded() { return DefaultBg::_downloaded; }
     static std::shared_ptr<const platform::image::Sprite> Sprite() { return DefaultBg::_sprite; }
+    static std::uint64_t VersionTextMaxBytes() { return DefaultBg::VersionTextMaxBytes; }
 };
 
 namespace {
@@ -260,6 +261,11 @@ TEST_F(DefaultBgTest, FailedFetchesKeepThePictureAndWriteNothing) {
         {"picture bytes that do not decode", [this] { Publish("v2", "<html>not a picture</html>"); }, true},
         {"picture whose checksums do not match", [this] { Publish("v2", DamagedPicture(Png(ServerRed))); },
          true},
+        {"version text over its limit",
+         [this] { Publish(std::string(Access::VersionTextMaxBytes() + 1, 'v'), Png(ServerRed)); }, false},
+        // Sparse on disk; refused on its announced length, before any of it is held.
+        {"picture longer than any picture the decoder takes",
+         [this] { fs::resize_file(ServerFolder() / "default_bg.png", Texture::MaxFileBytes + 1); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
