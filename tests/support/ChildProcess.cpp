@@ -27,7 +27,7 @@ Pipe OpenPipe() {
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> arguments, Output output) {
+ChildProcess::ChildProcess(std::vector<std::string> arguments, Output output, int input) {
     const Pipe errors = OpenPipe();
     const Pipe out = output == Output::Read ? OpenPipe() : Pipe{};
     std::vector<char*> argv;
@@ -36,7 +36,10 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, Output output) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (output == Output::Read)
         posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     else

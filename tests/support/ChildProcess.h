@@ -9,15 +9,16 @@
 
 namespace test_support {
 
-// A child process for the tests: standard input from /dev/null, standard error read line by line, standard
-// output discarded or read line by line too (a child that writes much to an output nobody reads blocks).
-// Killed when it is still running at destruction. One thread at a time. Raises std::runtime_error when it
-// cannot start the program.
+// A child process for the tests: standard input from `input` when one is given (else /dev/null), standard
+// error read line by line, standard output discarded or read line by line too (a child that writes much to
+// an output nobody reads blocks). Killed when it is still running at destruction. One thread at a time.
+// Raises std::runtime_error when it cannot start the program.
 class ChildProcess {
 public:
     enum class Output { Discarded, Read };
 
-    explicit ChildProcess(std::vector<std::string> arguments, Output output = Output::Discarded);
+    explicit ChildProcess(std::vector<std::string> arguments, Output output = Output::Discarded,
+                          int input = -1);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

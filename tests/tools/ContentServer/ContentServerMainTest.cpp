@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +17,7 @@
 
 #include "TestClient.h"
 #include "support/ChildProcess.h"
-
-extern char** environ;
+#include "support/RunningProcess.h"
 
 namespace tools {
 namespace {
@@ -28,17 +26,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::Fetch;
 
-// Owns the strings an argv points into.
-struct CommandLine {
-    std::vector<std::string> arguments;
-    std::vector<char*> argv;
-
-    explicit CommandLine(std::vector<std::string> list) : arguments(std::move(list)) {
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-    }
-};
+using test_support::ChildProcess;
+using test_support::RunningProcess;
 
 class ContentServerMainTest : public ::testing::Test {
 protected:
@@ -51,40 +40,17 @@ protected:
         std::ofstream(_base / "root" / "a.txt") << "hello";
     }
 
-    void TearDown() override {
-        for (pid_t pid : _running) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        fs::remove_all(_base);
-    }
+    void TearDown() override { fs::remove_all(_base); }
 
-    CommandLine Server(std::vector<std::string> extra = {}) const {
+    std::vector<std::string> Server(std::vector<std::string> extra = {}) const {
         std::vector<std::string> arguments{
             CONTENT_SERVER_EXECUTABLE, "--root", (_base / "root").string(), "--port", "0", "--port-file",
             PortFile().string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return CommandLine(std::move(arguments));
+        return arguments;
     }
 
     fs::path PortFile() const { return _base / "port"; }
-
-    // Standard input from the descriptor when one is given; output silenced.
-    pid_t Spawn(const CommandLine& command, int input = -1) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (input >= 0)
-            posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        int error = posix_spawn(&pid, command.argv[0], &actions, nullptr, command.argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(error, 0);
-        if (error == 0)
-            _running.push_back(pid);
-        return pid;
-    }
 
     // The port the server wrote, or 0 when it writes none in time.
     int AwaitPort() const {
@@ -98,40 +64,19 @@ protected:
         return 0;
     }
 
-    // The wait status once the process exits; none when it is still running
-    // after the time (it is then killed).
-    std::optional<int> AwaitExit(pid_t pid) {
-        std::erase(_running, pid);
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        int status = 0;
-        while (true) {
-            pid_t exited = waitpid(pid, &status, WNOHANG);
-            if (exited == pid)
-                return status;
-            if (exited < 0)
-                return std::nullopt;
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                return std::nullopt;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
     static bool ExitedCleanly(std::optional<int> status) {
         return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     }
 
     fs::path _base;
-    std::vector<pid_t> _running;
 };
 
 TEST_F(ContentServerMainTest, WritesItsPortServesWithFaultsAndStopsOnSignals) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         fs::remove(PortFile());
-        pid_t pid = Spawn(Server({"--fault", "/a.txt=fail-next:1:503", "--fault", "/bundles/*=status:500"}));
+        ChildProcess server(
+            Server({"--fault", "/a.txt=fail-next:1:503", "--fault", "/bundles/*=status:500"}));
         int port = AwaitPort();
         ASSERT_GT(port, 0);
 
@@ -142,15 +87,14 @@ TEST_F(ContentServerMainTest, WritesItsPortServesWithFaultsAndStopsOnSignals) {
         EXPECT_EQ(served.body, "hello");
         EXPECT_EQ(Fetch(base + "/bundles/x.bundle").status, 500);
 
-        kill(pid, signal);
-        EXPECT_TRUE(ExitedCleanly(AwaitExit(pid)));
+        server.Signal(signal);
+        EXPECT_TRUE(ExitedCleanly(server.Wait(10s)));
     }
 }
 
 TEST_F(ContentServerMainTest, PrintsTheAddressItListensOnFirst) {
-    test_support::ChildProcess server(
-        {CONTENT_SERVER_EXECUTABLE, "--root", (_base / "root").string(), "--verbose"},
-        test_support::ChildProcess::Output::Read);
+    ChildProcess server({CONTENT_SERVER_EXECUTABLE, "--root", (_base / "root").string(), "--verbose"},
+                        ChildProcess::Output::Read);
 
     auto address = server.ReadOutputLine(10s);
     ASSERT_TRUE(address);
@@ -162,13 +106,13 @@ TEST_F(ContentServerMainTest, PrintsTheAddressItListensOnFirst) {
 TEST_F(ContentServerMainTest, StopsWhenStandardInputEnds) {
     int input[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-    pid_t pid = Spawn(Server({"--stop-on-stdin-eof"}), input[0]);
+    ChildProcess server(Server({"--stop-on-stdin-eof"}), ChildProcess::Output::Discarded, input[0]);
     close(input[0]);
     ASSERT_GT(AwaitPort(), 0);
 
     close(input[1]);
 
-    EXPECT_TRUE(ExitedCleanly(AwaitExit(pid)));
+    EXPECT_TRUE(ExitedCleanly(server.Wait(10s)));
 }
 
 TEST_F(ContentServerMainTest, StopsWhenItsParentDies) {
@@ -176,32 +120,36 @@ TEST_F(ContentServerMainTest, StopsWhenItsParentDies) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     int channel[2];
     ASSERT_EQ(pipe2(channel, O_CLOEXEC), 0);
-    CommandLine command = Server();
+    std::vector<std::string> arguments = Server();
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
-    pid_t parent = fork();
-    ASSERT_GE(parent, 0);
-    if (parent == 0) {
+    pid_t parentPid = fork();
+    ASSERT_GE(parentPid, 0);
+    if (parentPid == 0) {
         pid_t server = fork();
         if (server == 0) {
-            execv(command.argv[0], command.argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
         (void)!write(channel[1], &server, sizeof server);
         pause();
         _exit(0);
     }
-    _running.push_back(parent);
+    RunningProcess parent(parentPid);
     close(channel[1]);
-    pid_t server = -1;
-    ASSERT_EQ(read(channel[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+    pid_t serverPid = -1;
+    ASSERT_EQ(read(channel[0], &serverPid, sizeof serverPid), static_cast<ssize_t>(sizeof serverPid));
     close(channel[0]);
-    _running.push_back(server);
+    RunningProcess server(serverPid);
     ASSERT_GT(AwaitPort(), 0);
 
-    kill(parent, SIGKILL);
-    AwaitExit(parent);
+    parent.Signal(SIGKILL);
+    parent.Wait(10s);
 
-    auto status = AwaitExit(server);
+    auto status = server.Wait(10s);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_TRUE(ExitedCleanly(status));
 }
@@ -214,13 +162,13 @@ TEST_F(ContentServerMainTest, RejectsInvalidCommandLines) {
     };
     for (const auto& extra : cases) {
         SCOPED_TRACE(extra.back());
-        auto status = AwaitExit(Spawn(Server(extra)));
+        auto status = ChildProcess(Server(extra)).Wait(10s);
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 2);
     }
     auto missingRoot =
-        AwaitExit(Spawn(CommandLine({CONTENT_SERVER_EXECUTABLE, "--root", (_base / "none").string()})));
+        ChildProcess({CONTENT_SERVER_EXECUTABLE, "--root", (_base / "none").string()}).Wait(10s);
     ASSERT_TRUE(missingRoot.has_value());
     EXPECT_EQ(WEXITSTATUS(*missingRoot), 2);
     EXPECT_FALSE(fs::exists(PortFile()));
