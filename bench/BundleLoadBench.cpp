@@ -86,9 +86,16 @@ frame_loop::FrameMeasure LoadBig(Content& content, bool cold) {
     return measure;
 }
 
-frame_loop::FrameMeasure Worst(const std::vector<frame_loop::FrameMeasure>& measures) {
-    return *std::max_element(measures.begin(), measures.end(),
-                             [](const auto& a, const auto& b) { return a.longest < b.longest; });
+// The run whose longest frame ranks at `rank` (0 the shortest) of the runs.
+frame_loop::FrameMeasure Ranked(std::vector<frame_loop::FrameMeasure> measures, std::size_t rank) {
+    std::nth_element(measures.begin(), measures.begin() + static_cast<std::ptrdiff_t>(rank), measures.end(),
+                     [](const auto& a, const auto& b) { return a.longest < b.longest; });
+    return measures[rank];
+}
+
+void PrintRuns(const char* what, const std::vector<frame_loop::FrameMeasure>& measures, double idle) {
+    frame_loop::PrintFrames(what, Ranked(measures, measures.size() - 1), idle);
+    frame_loop::PrintFrames("  median run", Ranked(measures, measures.size() / 2), idle);
 }
 
 }  // namespace
@@ -117,10 +124,11 @@ int main() {
     frame_loop::MeasureFramesUntil([&] { return big.IsDone() && small.IsDone(); });
     const std::size_t downloads = content.server.RequestCount("/AARes/1/big.bundle") - before;
 
-    std::printf("Text asset from a %zu MB bundle on a local content server (worst of %d runs)\n",
-                BundleSize >> 20, Runs);
-    frame_loop::PrintFrames("cold: download, check, cache, unzip", Worst(cold), idle);
-    frame_loop::PrintFrames("from the bundle cache", Worst(cached), idle);
+    std::printf(
+        "Text asset from a %zu MB bundle on a local content server (worst of %d runs, then the median)\n",
+        BundleSize >> 20, Runs);
+    PrintRuns("cold: download, check, cache, unzip", cold, idle);
+    PrintRuns("from the bundle cache", cached, idle);
     std::printf("  two loads from the bundle at the same time: %zu download(s) of it\n", downloads);
     ContentSystem::ResetForTests();
     platform::net::HttpClient::ResetForTests();

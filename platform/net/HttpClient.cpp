@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -60,7 +61,8 @@ void HttpClient::Poll(std::chrono::nanoseconds maxWait) {
     // Bounded so that the deadline cannot overflow.
     const auto wait = std::clamp<std::chrono::nanoseconds>(maxWait, {}, std::chrono::hours(24));
     const auto deadline = Clock::now() + wait;
-    if (PerformAndDeliver())
+    _budget.Begin(deadline);
+    if (ResumePaused() || PerformAndDeliver())
         return;
     while (!_woken.exchange(false)) {
         const auto remaining = deadline - Clock::now();
@@ -134,6 +136,8 @@ void HttpClient::Start(HttpRequest& request, const std::string& url, double time
         return;
     }
     request._easy = easy;
+    // A file:// body is read whole inside one perform; pausing it would only pile it up in curl.
+    request._paced = IsHttpAddress(url);
     _running.insert(&request);
 }
 
@@ -142,6 +146,27 @@ void HttpClient::Release(HttpRequest& request) {
     curl_easy_cleanup(request._easy);
     request._easy = nullptr;
     _running.erase(&request);
+}
+
+bool HttpClient::ResumePaused() {
+    std::vector<HttpRequest*> paused;
+    for (HttpRequest* request : _running)
+        if (request->_paused)
+            paused.push_back(request);
+    bool delivered = false;
+    for (HttpRequest* request : paused) {
+        // An earlier one's completion may have disposed it.
+        if (!_running.contains(request) || !request->_paused)
+            continue;
+        request->_paused = false;
+        // Hands over the piece curl kept back, which may pause the transfer again. curl leaves a
+        // transfer whose body fails here running, so it is finished here.
+        if (const CURLcode code = curl_easy_pause(request->_easy, CURLPAUSE_CONT); code != CURLE_OK) {
+            delivered = true;
+            request->Complete(code);
+        }
+    }
+    return delivered;
 }
 
 bool HttpClient::PerformAndDeliver() {

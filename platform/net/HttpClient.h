@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/IoDriver.h"
+#include "net/ReceiveBudget.h"
 
 namespace platform::net {
 
@@ -16,8 +17,10 @@ class HttpRequest;
 // HttpRequest at once, without threads or signals of its own. The frame loop
 // drives it through the IoDriver interface: Poll performs the transfers and
 // delivers completions. Finished transfers hand their connections back to a
-// cache of up to 64, so later requests to the same host reuse them.
-// Everything but Wake is main thread only.
+// cache of up to 64, so later requests to the same host reuse them. Answer
+// bodies over http(s) are taken in only until the Poll's deadline (see
+// ReceiveBudget), so a fast download spreads over the frames instead of
+// holding one. Everything but Wake is main thread only.
 class HttpClient final : public engine::IoDriver {
 public:
     // Created at first use; lives until the process ends.
@@ -34,7 +37,9 @@ public:
     // Performs what is ready and delivers finished requests; when nothing
     // finished, sleeps on the sockets for at most maxWait and does so again.
     // Returns as soon as a Poll round finished some request, after a Wake, or
-    // when maxWait has passed. A coroutine it resumes may call Poll again.
+    // when maxWait has passed. Bodies are taken in until maxWait has passed
+    // (for at least ReceiveBudget::MinimumSlice); a transfer with more to take
+    // pauses until the next Poll. A coroutine it resumes may call Poll again.
     void Poll(std::chrono::nanoseconds maxWait) override;
     // Any thread: makes a Poll in progress (or the next one) return early.
     void Wake() override;
@@ -56,6 +61,9 @@ private:
     // Takes the transfer off the multi handle and frees it; the connection
     // stays pooled unless the transfer was still running.
     void Release(HttpRequest& request);
+    // Lets the transfers that the last Poll's budget paused take their bodies
+    // again; true when that finished some request (its body failed).
+    bool ResumePaused();
     // One curl_multi_perform and delivery of every finished request; true when
     // some request finished.
     bool PerformAndDeliver();
@@ -63,6 +71,7 @@ private:
     void* _multi = nullptr;
     std::unordered_set<HttpRequest*> _running;
     std::optional<std::filesystem::path> _caBundlePath;
+    ReceiveBudget _budget;
     std::atomic<bool> _woken = false;
 };
 

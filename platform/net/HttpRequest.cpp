@@ -213,6 +213,11 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
         request._overLimit = true;
         return 0;
     }
+    if (request._paced && !HttpClient::Instance()._budget.Allows(request._receiveRound)) {
+        // curl keeps the piece and hands it over again once resumed.
+        request._paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     request._received += bytes;
     try {
         if (request._bodySink && request.IsSuccessfulAnswer())

@@ -172,6 +172,12 @@ private:
     BodySink _bodySink;
     // Body bytes of the answer now arriving, kept or sunk.
     std::uint64_t _received = 0;
+    // Whether the client's receive budget applies (http and https).
+    bool _paced = false;
+    // Paused by the budget until the client's next Poll.
+    bool _paused = false;
+    // The budget's round in which this took its last piece.
+    std::uint64_t _receiveRound = 0;
     Awaiter* _awaiter = nullptr;
     // curl's CURL_ERROR_SIZE.
     std::array<char, 256> _errorBuffer{};

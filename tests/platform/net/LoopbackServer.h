@@ -16,6 +16,14 @@
 
 namespace platform::net {
 
+// Byte i is i modulo 251: a period that no piece size divides.
+inline std::string CountingBody(std::size_t size) {
+    std::string body(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        body[i] = static_cast<char>(i % 251);
+    return body;
+}
+
 // An HTTP(S) server on 127.0.0.1 (ephemeral port) for the client's tests, with
 // one route per behaviour under test:
 //   /hello             "hello world"
@@ -34,6 +42,8 @@ namespace platform::net {
 //   /redirect?to=<a>   302 with the Location <a>
 //   /bytes/<n>         n bytes "x" with a Content-Length
 //   /chunked/<n>       n bytes "x" in chunks of 16 KiB, no length announced
+//   /counting/<n>      n bytes CountingBody(n), whose pattern shows a lost,
+//                      repeated or misplaced piece, with a Content-Length
 //   /target...         the request target as it arrived, raw
 // BodyBytesSent() counts the bytes that /chunked answers wrote.
 class LoopbackServer {
@@ -132,6 +142,9 @@ private:
         _server->Get(R"(/bytes/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(std::string(std::stoul(request.matches[1]), 'x'),
                                  "application/octet-stream");
+        });
+        _server->Get(R"(/counting/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(CountingBody(std::stoul(request.matches[1])), "application/octet-stream");
         });
         _server->Get(
             R"(/chunked/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
