@@ -36,9 +36,10 @@ public:
                                                                const ExpectedBundle& bundle);
 
     // Keeps the bytes at `path` (PathOf their bundle): written under a
-    // temporary name, flushed to the disk and renamed, so the cache never holds
-    // half a bundle under its hash. On failure the temporary is removed. Any
-    // thread.
+    // temporary name and renamed, so that a failed write never leaves half a
+    // bundle under its hash. Not flushed to the disk: a copy that a crash cut
+    // short or tore fails ReadIntact's check, which deletes it, and the bundle
+    // is downloaded again. On failure the temporary is removed. Any thread.
     static FileResult<> Store(const std::string& path, std::span<const std::uint8_t> bytes);
 
     // Deletes every cached bundle whose (name, hash) is not kept, stray files

@@ -131,11 +131,6 @@ FileResult<> ContentFileSystem::Write(const std::string& path, std::span<const s
         }
         written += static_cast<std::size_t>(count);
     }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return SystemFailure(error);
-    }
     if (::close(fd) != 0)
         return SystemFailure(errno);
     return {};

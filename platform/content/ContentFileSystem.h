@@ -32,8 +32,10 @@ public:
 
     // The folder with its missing parents; nothing when it exists.
     static FileResult<> CreateDirectories(const std::string& path);
-    // Writes the whole file, replacing one that exists, and flushes it to the
-    // disk (fsync) before returning.
+    // Writes the whole file, replacing one that exists. Not flushed to the
+    // disk: after a crash the file may be short or torn, so what is written
+    // here is checked when it is read back (the bundle cache checks size and
+    // content hash).
     static FileResult<> Write(const std::string& path, std::span<const std::uint8_t> bytes);
     // A rename that replaces the target.
     static FileResult<> Rename(const std::string& source, const std::string& target);

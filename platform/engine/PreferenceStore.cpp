@@ -35,6 +35,9 @@ constexpr int SchemaVersion = 1;
 // ScheduleCheckpoint). Switched on only once a file has proved to be a store of
 // ours, so that a file moved aside keeps the bytes it had.
 constexpr const char* Settings = "PRAGMA synchronous = FULL; PRAGMA busy_timeout = 2000;";
+// For the connection that starts the log (see StartLog), whose writes the next
+// Save's sync makes durable.
+constexpr const char* UnsyncedSettings = "PRAGMA synchronous = OFF; PRAGMA busy_timeout = 2000;";
 constexpr const char* LogMode = "PRAGMA journal_mode = WAL";
 // Where the log cannot be used (no shared memory for its index): the rollback
 // journal, whose commit point is its deletion, so the folder is synced too.
@@ -181,13 +184,24 @@ int UseLog(sqlite3* db) {
     return rc;
 }
 
+// A second connection to an existing store, with the given settings, or
+// nullptr. It may run on any thread beside the store's own; while the store's
+// connection is open, closing this one never folds or removes the log.
+sqlite3* OpenBeside(const fs::path& file, const char* settings) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, settings, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return db;
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
 // Folds the log into the main file through a connection of its own, so that it
 // may run on any thread while the store goes on saving (a passive checkpoint
 // never waits for the writer). A store that is gone by then is left alone.
 void Checkpoint(const fs::path& file) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, Settings, nullptr, nullptr, nullptr) == SQLITE_OK)
+    sqlite3* db = OpenBeside(file, Settings);
+    if (db)
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_close_v2(db);
 }
@@ -500,15 +514,34 @@ bool PreferenceStore::Save() {
     return true;
 }
 
+bool PreferenceStore::InLog() const {
+    Statement mode(_db, "PRAGMA journal_mode");
+    if (mode.Prepared() != SQLITE_OK || sqlite3_step(mode.Get()) != SQLITE_ROW)
+        return false;
+    auto* name = reinterpret_cast<const char*>(sqlite3_column_text(mode.Get(), 0));
+    return name && std::string_view(name) == "wal";
+}
+
 void PreferenceStore::StartLog() {
-    if (!_db)
+    // A rollback journal is never started ahead: a commit there that does not
+    // sync could tear the file itself.
+    if (!_db || !InLog())
         return;
-    // Rewriting the schema version leaves every value as it is but gives the log its first frame.
+    // Through a connection that never syncs: the log's header and this commit,
+    // which changes no value, need no sync of their own, since the next Save's
+    // sync of the log makes them durable together with its values, before it
+    // returns. The store's own connection would sync the header and the commit
+    // apart. Rewriting the schema version leaves every value as it is but
+    // gives the log its first frame.
+    sqlite3* db = OpenBeside(_file, UnsyncedSettings);
+    if (!db)
+        return;
     const std::string commit =
         fmt::format("BEGIN IMMEDIATE; PRAGMA user_version = {}; COMMIT;", SchemaVersion);
-    if (sqlite3_exec(_db, commit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
-        !sqlite3_get_autocommit(_db))
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, commit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
 }
 
 bool PreferenceStore::WriteChanges(std::string& reason) {

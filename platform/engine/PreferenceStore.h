@@ -38,7 +38,9 @@ namespace platform::engine {
 // One thread at a time (the engine uses it on the main thread); the
 // constructor and Save block on file I/O: one sync per Save that changes
 // something, two more (the log's header and the folder) for the first such
-// Save after opening; a Save with nothing new to write touches no file.
+// Save after opening, one (the folder) after StartLog; a new store's file is
+// synced once before it is moved into place; a Save with nothing new to write
+// touches no file.
 class PreferenceStore {
 public:
     static constexpr std::string_view FileName = "prefs.sqlite";
@@ -78,12 +80,14 @@ public:
     // True when a Save has changes to write (and so uses the database).
     bool HasUnsavedChanges() const { return _cleared || !_changed.empty(); }
 
-    // Starts the write-ahead log with a commit that changes no value, so that
-    // the next Save syncs once instead of three times: the log's header and
-    // the folder are synced here. Blocks on file I/O; for a worker that opens
-    // the store ahead of its use: uses only the database, so the values may be
-    // read and set meanwhile on another thread, but not saved. A failure leaves
-    // the store as it was and the syncs to the next Save; nothing is logged.
+    // Starts the write-ahead log with a commit that changes no value and is
+    // not synced, so that the next Save writes no log header and syncs the log
+    // once (and the folder, the first time). Blocks on file I/O; for a worker
+    // that opens the store ahead of its use: uses only the database, so the
+    // values may be read and set meanwhile on another thread, but not saved.
+    // Does nothing where the store keeps a rollback journal. A failure leaves
+    // the store as it was and the log's header to the next Save; nothing is
+    // logged.
     void StartLog();
 
 private:
@@ -93,6 +97,8 @@ private:
     // reason and whether the file itself is unusable (rather than out of reach).
     bool Load(std::string& reason, bool& corrupt);
     bool CreateFresh(std::string& reason);
+    // Whether the store's connection keeps the write-ahead log.
+    bool InLog() const;
     void Close();
     void Set(std::string_view key, Value value);
     bool WriteChanges(std::string& reason);

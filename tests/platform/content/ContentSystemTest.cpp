@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,16 +266,50 @@ TEST_F(ContentSystemTest, LoadsATextAssetAndKeepsItsBundlesInTheCache) {
     EXPECT_TRUE(hello.Result().bytes.empty());
 }
 
-TEST_F(ContentSystemTest, ADamagedCachedBundleIsFetchedAgain) {
+// What a crash can leave of a cached bundle, which is written without a flush:
+// the intact copy in, a damaged one out.
+struct CachedDamage {
+    std::string name;
+    std::function<std::string(std::string intact)> damage;
+};
+
+void PrintTo(const CachedDamage& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
+class ContentSystemCachedDamageTest : public ContentSystemTest,
+                                      public ::testing::WithParamInterface<CachedDamage> {};
+
+// The damaged copy is found by its size or hash, downloaded again and replaced,
+// with no line of its own.
+TEST_P(ContentSystemCachedDamageTest, IsDownloadedAgainAndReplaced) {
     LoadCatalog();
     Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
-    WriteFile(CacheFile("texts.bundle"), "damaged");
+    const std::string intact = ReadFile(_serverRoot / "AARes/1/texts.bundle");
+    ASSERT_EQ(ReadFile(CacheFile("texts.bundle")), intact);
+    const std::string damaged = GetParam().damage(intact);
+    ASSERT_NE(damaged, intact);
+    WriteFile(CacheFile("texts.bundle"), damaged);
+    _log.Clear();
+
     const auto bye = Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
     ASSERT_EQ(bye.Status(), OperationStatus::Succeeded) << bye.Error().value_or("");
     EXPECT_EQ(bye.Result().Text(), "bye");
     EXPECT_EQ(_server->RequestCount("/AARes/1/texts.bundle"), 2u);
-    EXPECT_EQ(ReadFile(CacheFile("texts.bundle")), ReadFile(_serverRoot / "AARes/1/texts.bundle"));
+    EXPECT_EQ(ReadFile(CacheFile("texts.bundle")), intact);
+    EXPECT_EQ(_log.Texts(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentSystemCachedDamageTest,
+    ::testing::Values(
+        CachedDamage{"Empty", [](std::string) { return std::string(); }},
+        CachedDamage{"CutShort", [](std::string intact) { return intact.substr(0, intact.size() / 2); }},
+        // The right size, but a block that never reached the disk reads as zeros.
+        CachedDamage{"ZeroedBlock",
+                     [](std::string intact) { return intact.replace(intact.size() / 3, 64, 64, '\0'); }},
+        CachedDamage{"OtherBytes", [](std::string) { return std::string("damaged"); }}),
+    [](const auto& info) { return info.param.name; });
 
 // A catalog with one bundle "b.bundle" whose catalog entry says `bytes`, while
 // the server holds `served`.

@@ -262,6 +262,22 @@ TEST_F(PreferenceStoreTest, ValuesSetAgainUnchangedAreNotWrittenAgain) {
     ExpectHolds(reopened, {"text", "a"s});
 }
 
+// The log is started through a connection of its own, which must leave the
+// log to the store: what the store saves next is in the file's log at once,
+// for a new store and for one opened again alike.
+TEST_F(PreferenceStoreTest, SavesAfterTheLogStartedAreInTheLogAtOnce) {
+    for (const char* value : {"new store", "opened again"}) {
+        SCOPED_TRACE(value);
+        PreferenceStore store(_folder);
+        store.StartLog();
+        store.SetString("k", value);
+        ASSERT_TRUE(store.Save());
+        // Read while the store is still open, before its close folds the log in.
+        PreferenceStore reader(_folder);
+        ExpectHolds(reader, {"k", std::string(value)});
+    }
+}
+
 TEST_F(PreferenceStoreTest, ALargeLogIsFoldedIntoTheFileWhileTheStoreGoesOn) {
     LogCapture capture;
     const std::string large(8 << 20, 'x');
@@ -447,8 +463,12 @@ std::int32_t SavedGeneration(const PreferenceStore& store) {
     return generation;
 }
 
-[[noreturn]] void RunWriter(const fs::path& folder, int reportFd) {
+// `startLog`: as the player's early open does, so that its unsynced start of
+// the log is cut short too.
+[[noreturn]] void RunWriter(const fs::path& folder, int reportFd, bool startLog) {
     PreferenceStore store(folder);
+    if (startLog)
+        store.StartLog();
     std::int32_t generation = store.GetInt("generation", 0);
     for (;;) {
         WriteGeneration(store, ++generation);
@@ -482,7 +502,7 @@ TEST_F(PreferenceStoreTest, AKilledWriterLeavesExactlyTheLastSavedGeneration) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            RunWriter(_folder, fds[1]);
+            RunWriter(_folder, fds[1], round % 2 == 1);
         }
         ::close(fds[1]);
         std::int32_t reported = stored;
