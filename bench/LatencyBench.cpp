@@ -4,6 +4,7 @@
 // that the data allows (pointer -> {version.txt, config.txt} -> {catalog hash and, cold, the catalog}
 // -> {bundles, the main catalog's hash}: 4 cold, 3 warm), the sequential round trips and new
 // connections read from the server's request log, and the fsync + fdatasync calls before the hand-over.
+#include <fmt/format.h>
 #include <spdlog/sinks/base_sink.h>
 
 #include <algorithm>
@@ -125,6 +126,15 @@ double Median(const std::vector<BootFigures>& boots, F figure) {
     return boot_bench::Median(std::move(values));
 }
 
+// The median sync count with its range: the main catalog's save and Save race the hand-over, so a
+// boot's count depends on which comes first.
+std::string SyncFigure(const std::vector<BootFigures>& boots) {
+    auto [fewest, most] = std::minmax_element(boots.begin(), boots.end(),
+                                              [](const auto& a, const auto& b) { return a.syncs < b.syncs; });
+    return fmt::format("{:.0f} ({}-{})", Median(boots, [](const BootFigures& b) { return b.syncs; }),
+                       fewest->syncs, most->syncs);
+}
+
 }  // namespace
 
 int main() {
@@ -147,7 +157,7 @@ int main() {
         }
         const bool perAnswer = run.answerDelay.count() > 0;
         std::printf("\n%s\n", run.name);
-        std::printf("%6s %9s %9s %7s %12s %7s\n", "cache", "boot ms", "chain ms", "ratio",
+        std::printf("%6s %9s %9s %7s %12s %12s\n", "cache", "boot ms", "chain ms", "ratio",
                     perAnswer ? "seq answers" : "connections", "syncs");
         for (const auto& [name, boots, trips, target] :
              {std::tuple("cold", &cold, 4, "<= 1.15, 4 answers, <= 12 syncs"),
@@ -155,15 +165,15 @@ int main() {
             const double chain = trips * static_cast<double>(Delay.count());
             const double boot = Median(*boots, [](const BootFigures& b) { return b.handOverMs; });
             if (perAnswer)
-                std::printf("%6s %9.1f %9.0f %7.2f %12.0f %7.0f  (target %s)\n", name, boot, chain,
+                std::printf("%6s %9.1f %9.0f %7.2f %12.0f %12s  (target %s)\n", name, boot, chain,
                             boot / chain,
                             Median(*boots, [](const BootFigures& b) { return b.sequentialRequests; }),
-                            Median(*boots, [](const BootFigures& b) { return b.syncs; }), target);
+                            SyncFigure(*boots).c_str(), target);
             else
-                std::printf("%6s %9.1f %9.0f %7.2f %5.0f, %.0f seq %7.0f\n", name, boot, chain, boot / chain,
+                std::printf("%6s %9.1f %9.0f %7.2f %5.0f, %.0f seq %12s\n", name, boot, chain, boot / chain,
                             Median(*boots, [](const BootFigures& b) { return b.connections; }),
                             Median(*boots, [](const BootFigures& b) { return b.sequentialConnections; }),
-                            Median(*boots, [](const BootFigures& b) { return b.syncs; }));
+                            SyncFigure(*boots).c_str());
         }
     }
     std::printf(
@@ -172,6 +182,6 @@ int main() {
         "answer delayed, those that waited for one another); connections: new connections before the\n"
         "hand-over, and the longest run of them that each waited for the one before; syncs: fsync + "
         "fdatasync calls\n"
-        "from the start of the boot to the hand-over\n");
+        "from the start of the boot to the hand-over, median (fewest-most)\n");
     return 0;
 }
