@@ -29,6 +29,19 @@ TEST(ArrivingBytesTest, HashesWhatArrivesInPiecesAsTheWhole) {
     EXPECT_EQ(arriving->Take(), whole);
 }
 
+// Room for more than arrives, over several steps of pages brought in ahead while the bytes arrive: the
+// bytes are kept as they came and nothing past them is taken.
+TEST(ArrivingBytesTest, KeepsWhatArrivedInRoomBroughtInAhead) {
+    const auto whole = Pattern(2 * ArrivingBytes::PageInStep + 4321);
+    auto arriving = ArrivingBytes::Create(4 * ArrivingBytes::PageInStep);
+    for (std::size_t at = 0; at < whole.size(); at += 16384)
+        ASSERT_TRUE(
+            arriving->Append(std::span(whole).subspan(at, std::min<std::size_t>(16384, whole.size() - at))));
+    EXPECT_EQ(arriving->FinishHash(), ContentHash(whole));
+    engine::WorkerPool::WaitUntilIdle();
+    EXPECT_EQ(arriving->Take(), whole);
+}
+
 TEST(ArrivingBytesTest, RefusesBytesPastItsRoom) {
     const auto whole = Pattern(10);
     auto arriving = ArrivingBytes::Create(8);
