@@ -12,6 +12,8 @@ class Type;
 
 namespace platform::hotupdate {
 
+class VerifiedImage;
+
 // A hot-update assembly: a module's shared object, loaded from signed bytes,
 // and the reflection module its types were registered in. A cheap value
 // (names and a pointer to the module); main thread, like the registry.
@@ -45,6 +47,10 @@ public:
     // registration raised an error; types registered before the error stay in
     // the registry).
     static Assembly Load(std::span<const std::uint8_t> signedImage);
+    // The same load of an image checked before (VerifiedImage::Check, maybe on
+    // another thread): maps it, calls its entry point and registers its types.
+    // Main thread. Raises AssemblyLoadError as above, but for the checks' kinds.
+    static Assembly Load(VerifiedImage image);
 
     // The module's simple name, "HotUpdate".
     const std::string& GetName() const { return _name; }

@@ -1,5 +1,6 @@
 #include "hotupdate/AssemblySignature.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -110,6 +111,11 @@ std::vector<std::uint8_t> SignImage(std::span<const std::uint8_t> image, std::st
 
 std::span<const std::uint8_t> VerifySignedImage(std::span<const std::uint8_t> signedImage,
                                                 const PublicKey& publicKey) {
+    // The check runs on worker threads, which may end after the crypto library's clean-up at exit, too late
+    // for it to free their per-thread state: it is freed after every check instead.
+    struct ThreadStateRelease {
+        ~ThreadStateRelease() { OPENSSL_thread_stop(); }
+    } release;
     if (signedImage.size() < SignatureTrailerSize ||
         !std::equal(SignatureTrailerMagic.begin(), SignatureTrailerMagic.end(),
                     signedImage.end() - static_cast<std::ptrdiff_t>(SignatureTrailerMagic.size())))

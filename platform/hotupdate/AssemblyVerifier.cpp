@@ -36,7 +36,11 @@ std::optional<PublicKey> AssemblyVerifier::BuiltInPublicKey() {
 }
 
 std::span<const std::uint8_t> AssemblyVerifier::Verify(std::span<const std::uint8_t> signedImage) {
-    auto key = TrustedPublicKey();
+    return Verify(signedImage, TrustedPublicKey());
+}
+
+std::span<const std::uint8_t> AssemblyVerifier::Verify(std::span<const std::uint8_t> signedImage,
+                                                       const std::optional<PublicKey>& key) {
     if (!key)
         throw AssemblyLoadError(AssemblyLoadErrorKind::NoTrustedKey,
                                 "no public key is trusted: the build sets no HOTUPDATE_PUBLIC_KEY and none "

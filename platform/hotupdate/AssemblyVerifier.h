@@ -29,6 +29,10 @@ public:
     // AssemblyLoadError otherwise: NoTrustedKey when no key is trusted,
     // BadSignature with the reason when the image does not verify.
     static std::span<const std::uint8_t> Verify(std::span<const std::uint8_t> signedImage);
+    // The same check with `trustedKey` in place of the trusted key (none: no key
+    // is trusted). Any thread: reads no state.
+    static std::span<const std::uint8_t> Verify(std::span<const std::uint8_t> signedImage,
+                                                const std::optional<PublicKey>& trustedKey);
 
     // Test-only: back to the build's key.
     static void ResetForTests();

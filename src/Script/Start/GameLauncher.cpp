@@ -133,7 +133,11 @@ platform::engine::Task<> GameLauncher::InitializeGame() {
     // Stage 4: the shared-dependency catalog, which holds what the next stage loads.
     co_await LoadSharedDependencyCatalog();
 
-    // Stage 5: the main catalog and the metadata images are started and never waited for.
+    // Stage 5: the main catalog and the metadata images are started and never waited for. The hot-update
+    // assembly, which the hand-over waits for, is read and checked meanwhile (the main catalog's flag is
+    // saved first), unless the boot ends here.
+    if (catalogName && !catalogName->empty())
+        StartDllPrefetch(hotUpdateDllAddress.value_or(""));
     if (!StartLoadMainCatalogAsync()) {
         EndBootEarly("the version data names no main catalog (catalogName)");
         co_return;

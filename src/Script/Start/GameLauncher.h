@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,11 +16,14 @@
 #include "Script.AOT/PackageInfo/VersionFileData.h"
 #include "Script/Start/Stopwatch.h"
 #include "Script/Start/WorkerThread.h"
+#include "content/OperationHandle.h"
+#include "content/TextAsset.h"
 #include "engine/Component.h"
 #include "engine/JsonUtility.h"
 #include "engine/Ref.h"
 #include "engine/Task.h"
 #include "hotupdate/Assembly.h"
+#include "hotupdate/VerifiedImage.h"
 #include "net/HttpRequest.h"
 
 // The launcher: the component of the first scene where the boot begins. Created by the scene (type name
@@ -200,8 +204,26 @@ private:
     // The worker's body: registers every kept image in list order and posts one bare line per image to the
     // main thread; then empties the map.
     void LoadMetadataByte();
+    // The hot-update assembly's bytes, loaded from the content key and checked for mapping (its signature
+    // verified, written into its in-memory file) on a worker of the engine's pool, ahead of LoadDll, which
+    // alone logs, maps and reports them.
+    struct DllPrefetch {
+        std::string dllAddress;
+        platform::content::OperationHandle<platform::content::TextAsset> handle;
+        std::optional<platform::hotupdate::VerifiedImage> image;
+        // The check's error, raised again by the load.
+        std::exception_ptr checkError;
+        bool done = false;
+    };
+    // Starts the prefetch of `dllAddress` (logs nothing) and keeps it for LoadDll.
+    void StartDllPrefetch(std::string dllAddress);
+    platform::engine::Task<> PrefetchDll(std::shared_ptr<DllPrefetch> prefetch);
+    // The checked image of a prefetch whose load succeeded; checked again at once when the trusted key
+    // changed since. Raises the check's error.
+    static platform::hotupdate::VerifiedImage TakeVerifiedImage(DllPrefetch& prefetch);
     // Loads the hot-update assembly (signed bytes, checked before anything is mapped) from the content
-    // key; failures are error lines and leave `hotUpdateAssembly` as it was.
+    // key, taking the prefetch of that key when one was started; failures are error lines and leave
+    // `hotUpdateAssembly` as it was.
     platform::engine::Task<> LoadDll(std::string dllAddress);
     // Creates "Entry", kept across scene loads, with the component "EntryScene" of the hot-update assembly;
     // false when the component could not be added.
@@ -239,6 +261,7 @@ private:
     // what its body uses, so that it is joined before those go.
     std::optional<WorkerThread> loadMetadataThread;
     std::optional<platform::hotupdate::Assembly> hotUpdateAssembly;
+    std::shared_ptr<DllPrefetch> _dllPrefetch;
     bool enableLogging = true;
     Stopwatch _totalSw;
     Stopwatch _stepSw;

@@ -9,8 +9,11 @@
 
 #include "Script/Start/GameLauncher.h"
 #include "content/ContentSystem.h"
+#include "engine/FrameWait.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/WorkerPool.h"
+#include "hotupdate/AssemblyVerifier.h"
 #include "hotupdate/RuntimeApi.h"
 #include "reflection/Type.h"
 
@@ -21,6 +24,8 @@ using platform::content::TextAsset;
 using platform::engine::Component;
 using platform::engine::GameObject;
 using platform::engine::Ref;
+using platform::hotupdate::AssemblyVerifier;
+using platform::hotupdate::VerifiedImage;
 
 namespace {
 
@@ -80,21 +85,61 @@ void GameLauncher::LoadMetadataByte() {
     metadataByteDic.clear();
 }
 
+void GameLauncher::StartDllPrefetch(std::string dllAddress) {
+    _dllPrefetch = std::make_shared<DllPrefetch>();
+    _dllPrefetch->dllAddress = std::move(dllAddress);
+    _dllPrefetch->handle = ContentSystem::LoadTextAssetAsync(_dllPrefetch->dllAddress);
+    StartCoroutine(PrefetchDll(_dllPrefetch));
+}
+
+platform::engine::Task<> GameLauncher::PrefetchDll(std::shared_ptr<DllPrefetch> prefetch) {
+    co_await prefetch->handle;
+    if (prefetch->handle.Status() == OperationStatus::Succeeded) {
+        // The job owns a copy: the handle's bytes stay the main thread's.
+        auto check = platform::engine::RunOnWorker(
+            [bytes = prefetch->handle.Result().bytes, key = AssemblyVerifier::TrustedPublicKey()] {
+                return VerifiedImage::Check(bytes, key);
+            });
+        try {
+            VerifiedImage image = co_await check;
+            prefetch->image.emplace(std::move(image));
+        } catch (const std::exception&) {
+            prefetch->checkError = std::current_exception();
+        }
+    }
+    prefetch->done = true;
+}
+
+VerifiedImage GameLauncher::TakeVerifiedImage(DllPrefetch& prefetch) {
+    if (prefetch.checkError)
+        std::rethrow_exception(std::exchange(prefetch.checkError, nullptr));
+    auto key = AssemblyVerifier::TrustedPublicKey();
+    if (!prefetch.image || !key || prefetch.image->Key() != *key)
+        return VerifiedImage::Check(prefetch.handle.Result().bytes, key);
+    return std::move(*std::exchange(prefetch.image, std::nullopt));
+}
+
 platform::engine::Task<> GameLauncher::LoadDll(std::string dllAddress) {
     Log("加载热更DLL: " + dllAddress);
-    OperationHandle<TextAsset> dllLoadHandle = ContentSystem::LoadTextAssetAsync(dllAddress);
+    if (!_dllPrefetch || _dllPrefetch->dllAddress != dllAddress)
+        StartDllPrefetch(dllAddress);
+    const auto prefetch = std::exchange(_dllPrefetch, nullptr);
+    const auto& dllLoadHandle = prefetch->handle;
     co_await dllLoadHandle;
+    // The check's completion comes through the main-thread context, which wakes the frame loop. Named: GCC
+    // 12 destroys a temporary that lives across a co_await twice.
+    platform::engine::WaitUntil checked([prefetch] { return prefetch->done; });
+    co_await checked;
     // A load that succeeds always yields its asset, so the asset is never missing here; zero bytes are an
     // asset too, which the assembly load then refuses.
     if (dllLoadHandle.Status() != OperationStatus::Succeeded) {
         LogError(fmt::format("加载热更DLL失败: {0}", dllLoadHandle.Error().value_or("")));
         co_return;
     }
-    const auto& bytes = dllLoadHandle.Result().bytes;
-    Log(fmt::format("热更DLL加载成功，大小: {0} 字节", bytes.size()));
+    Log(fmt::format("热更DLL加载成功，大小: {0} 字节", dllLoadHandle.Result().bytes.size()));
     try {
-        // Checks the signature before anything of the image is mapped.
-        hotUpdateAssembly = platform::hotupdate::Assembly::Load(bytes);
+        // The signature was checked before anything of the image is mapped.
+        hotUpdateAssembly = platform::hotupdate::Assembly::Load(TakeVerifiedImage(*prefetch));
         Log("热更程序集加载成功: " + hotUpdateAssembly->FullName());
     } catch (const std::exception& error) {
         LogError(fmt::format("加载热更程序集失败: {0}", error.what()));

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "hotupdate/AssemblyLoadError.h"
 #include "hotupdate/AssemblySignature.h"
 #include "hotupdate/AssemblyVerifier.h"
+#include "hotupdate/VerifiedImage.h"
 #include "reflection/Registry.h"
 #include "support/EngineTestScope.h"
 #include "support/LogCapture.h"
@@ -109,6 +112,35 @@ TEST_F(AssemblyTest, EveryLoadMapsItsOwnBytes) {
     } catch (const AssemblyLoadError& error) {
         EXPECT_EQ(error.Kind(), AssemblyLoadErrorKind::MissingEntryPoint) << error.what();
     }
+}
+
+// The check needs no main thread: an image checked on another thread is mapped
+// by the load later, and a refused one raises the load's own error there.
+TEST_F(AssemblyTest, AnImageCheckedOnAnotherThreadIsMappedLater) {
+    auto check = [](std::vector<std::uint8_t> image, std::optional<PublicKey> trusted) {
+        return std::async(std::launch::async, [image = std::move(image),
+                                               trusted] { return VerifiedImage::Check(image, trusted); })
+            .get();
+    };
+    VerifiedImage checked = check(SignedModule(TEST_MODULE), key->publicKey);
+    EXPECT_EQ(checked.Key(), key->publicKey);
+    Assembly assembly = Assembly::Load(std::move(checked));
+    EXPECT_EQ(assembly.FullName(), "HotUpdate, Version=1.2.3");
+    EXPECT_NE(assembly.GetType("EntryScene"), nullptr);
+
+    const std::pair<std::optional<PublicKey>, AssemblyLoadErrorKind> refused[] = {
+        {GenerateSigningKey().publicKey, AssemblyLoadErrorKind::BadSignature},
+        {std::nullopt, AssemblyLoadErrorKind::NoTrustedKey}};
+    for (const auto& [trusted, kind] : refused) {
+        SCOPED_TRACE(ToString(kind));
+        try {
+            check(SignedModule(TEST_MODULE), trusted);
+            ADD_FAILURE() << "checked";
+        } catch (const AssemblyLoadError& error) {
+            EXPECT_EQ(error.Kind(), kind);
+        }
+    }
+    EXPECT_EQ(reflection::Registry::Modules().size(), 1u);
 }
 
 struct RefusedCase {

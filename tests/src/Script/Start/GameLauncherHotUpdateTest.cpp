@@ -326,5 +326,23 @@ TEST_P(GameLauncherNoMetadataTest, WithoutMetadataImagesTheWorkerNeverStarts) {
 INSTANTIATE_TEST_SUITE_P(Lists, GameLauncherNoMetadataTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Empty" : "Absent"; });
 
+// The hot-update assembly is read ahead only where the boot goes on to load it: a boot that ends on an
+// empty main catalog name never asks for its bundle, nor keeps it.
+TEST_F(GameLauncherHotUpdateTest, ABootEndingBeforeTheLoadNeverFetchesTheHotUpdateBundle) {
+    auto version = VersionData();
+    version["catalogName"] = "";
+    WriteVersionFiles(false, version);
+    PackCatalog("Catalog_Dependency", DependencyAssets(), false);
+    LoadFirstScene();
+    ASSERT_TRUE(RunUntilLine("E [GameLauncher] 主要Catalog名称为空，无法继续启动流程"));
+    Engine::AdvanceSeconds(1);
+
+    ASSERT_TRUE(HasLine("I [GameLauncher] 共依赖Catalog加载成功: Catalog_Dependency"));
+    for (const auto& path : RequestedPaths())
+        EXPECT_FALSE(path.ends_with(".bundle")) << path;
+    EXPECT_FALSE(HasLine("I [GameLauncher] 加载热更DLL: HotUpdate.dll"));
+    EXPECT_FALSE(fs::exists(DataFolder() / "BundleCache") && !fs::is_empty(DataFolder() / "BundleCache"));
+}
+
 }  // namespace
 }  // namespace launcher_test
