@@ -103,7 +103,8 @@ platform::engine::Task<> GameLauncher::PrefetchDll(std::shared_ptr<DllPrefetch> 
         try {
             VerifiedImage image = co_await check;
             prefetch->image.emplace(std::move(image));
-        } catch (const std::exception&) {
+        } catch (...) {
+            // Raised again by the load, which reports it.
             prefetch->checkError = std::current_exception();
         }
     }
