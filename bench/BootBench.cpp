@@ -7,6 +7,8 @@
 // of its own), so it opens its connections as a boot does (a boot is a new process on a phone, with no
 // connection to reuse); the ratio is judged on this one. "kept-open": one multi handle for all runs, so a
 // run reuses the connections of the runs before and pays no connection set-up; shown for comparison.
+//
+// Then where the boot's time goes: when the first line of each of its steps was written.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -111,11 +113,14 @@ int main() {
     harness.RunBoot(warmData);
     keptOpen.Run(cold);
     std::vector<double> coldBoot, warmBoot, coldFresh, warmFresh, coldKept, warmKept;
+    std::vector<BootHarness::Boot> coldBoots, warmBoots;
     for (int round = 0; round < Rounds; ++round) {
         const auto coldData = harness.Folder() / ("cold-data-" + std::to_string(round));
-        coldBoot.push_back(harness.RunBoot(coldData).handOverMs);
+        coldBoots.push_back(harness.RunBoot(coldData));
+        coldBoot.push_back(coldBoots.back().handOverMs);
         fs::remove_all(coldData);
-        warmBoot.push_back(harness.RunBoot(warmData).handOverMs);
+        warmBoots.push_back(harness.RunBoot(warmData));
+        warmBoot.push_back(warmBoots.back().handOverMs);
         coldFresh.push_back(fresh(cold));
         warmFresh.push_back(fresh(warm));
         coldKept.push_back(keptOpen.Run(cold));
@@ -138,5 +143,29 @@ int main() {
         "of earlier runs reused. The boot adds the local store's durable saves, the catalog cache's flushed\n"
         "writes (cold), catalog parsing, bundle checks and mapping the hot-update module\n",
         cold.size(), warm.size());
+
+    // Where the boot's time goes: when each step's first line was written (median over the rounds) and
+    // the time from the step before.
+    auto at = [](const std::vector<BootHarness::Boot>& boots, std::size_t step) {
+        std::vector<double> times;
+        for (const auto& boot : boots)
+            times.push_back(boot.milestoneMs[step]);
+        return Median(times);
+    };
+    std::printf("\n%-26s %10s %10s %10s %10s\n", "step (first line)", "cold at", "cold step", "warm at",
+                "warm step");
+    double coldBefore = 0, warmBefore = 0;
+    for (std::size_t step = 0; step < BootHarness::Milestones().size(); ++step) {
+        const double coldAt = at(coldBoots, step), warmAt = at(warmBoots, step);
+        std::printf("%-26s %10.2f %10.2f %10.2f %10.2f\n", BootHarness::Milestones()[step].name, coldAt,
+                    coldAt - coldBefore, warmAt, warmAt - warmBefore);
+        coldBefore = coldAt;
+        warmBefore = warmAt;
+    }
+    std::printf(
+        "steps: when the first line of each was written, from the load of the first scene (median).\n"
+        "Before \"main catalog flag saved\" the store makes the flag durable; from the dependency catalog\n"
+        "on, the hot-update image is fetched (bundle cache or server), unzipped, its signature checked and\n"
+        "written for mapping on the pool; \"mapped\" is the mapping and the registration of its types\n");
     return 0;
 }

@@ -71,25 +71,36 @@ inline double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Notes when the first line with a prefix is written (the frame loop's checks come only at frame ends).
+// Notes when the first line with each of some prefixes is written (the frame loop's checks come only at
+// frame ends).
 class LineClock final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    explicit LineClock(std::string prefix) : _prefix(std::move(prefix)) {}
-    std::optional<Clock::time_point> Seen() {
+    explicit LineClock(std::vector<std::string> prefixes)
+        : _prefixes(std::move(prefixes)), _seen(_prefixes.size()) {}
+    // When the first line with the index-th prefix was written.
+    std::optional<Clock::time_point> Seen(std::size_t index) {
         std::lock_guard lock(mutex_);
-        return _seen;
+        return _seen[index];
     }
 
 protected:
     void sink_it_(const spdlog::details::log_msg& message) override {
-        if (!_seen && std::string_view(message.payload.data(), message.payload.size()).starts_with(_prefix))
-            _seen = Clock::now();
+        const std::string_view text(message.payload.data(), message.payload.size());
+        for (std::size_t i = 0; i < _prefixes.size(); ++i)
+            if (!_seen[i] && text.starts_with(_prefixes[i]))
+                _seen[i] = Clock::now();
     }
     void flush_() override {}
 
 private:
-    std::string _prefix;
-    std::optional<Clock::time_point> _seen;
+    std::vector<std::string> _prefixes;
+    std::vector<std::optional<Clock::time_point>> _seen;
+};
+
+// A step of the boot on its way to the hand-over, as its first line: a name and the line's prefix.
+struct Milestone {
+    const char* name;
+    const char* prefix;
 };
 
 struct BootContent {
@@ -121,6 +132,20 @@ public:
     static constexpr const char* Tree = "zub/Android/com.fensdk.trelk.a1/Release/AARes";
     static constexpr const char* ContentTree = "cdn/Android/com.fensdk.trelk.a1/Release/AARes";
     static constexpr const char* HandOverPrefix = "[GameLauncher] [耗时] GameLauncher总耗时: ";
+    // The steps of a classic boot, the hand-over last (the first hash line is the shared-dependency
+    // catalog's).
+    static const std::vector<Milestone>& Milestones() {
+        static const std::vector<Milestone> milestones = {
+            {"pointer file", "[GameLauncher] 远程当前指向的版本："},
+            {"version and switch files", "[GameLauncher] 远程开关配置加载成功"},
+            {"dependency catalog hash", "[GameLauncher] 远程 hash: "},
+            {"dependency catalog", "[GameLauncher] 共依赖Catalog加载成功"},
+            {"main catalog flag saved", "[GameLauncher] 开始加载 Catalog: Catalog_Main"},
+            {"hot-update image checked", "[GameLauncher] 热更DLL加载成功"},
+            {"hot-update mapped", "[GameLauncher] 热更程序集加载成功"},
+            {"hand-over", HandOverPrefix}};
+        return milestones;
+    }
 
     explicit BootHarness(const BootContent& content)
         : _folder(fs::temp_directory_path() / ("boot-bench-" + std::to_string(getpid()))),
@@ -153,6 +178,8 @@ public:
         double handOverMs = 0;
         // To the frame in which the main catalog had an outcome and the worker's lines were written.
         double settledMs = 0;
+        // From the load of the first scene to each of Milestones(); -1 for one not seen.
+        std::vector<double> milestoneMs;
     };
     // One boot with `dataFolder` as the persistent data folder; `perFrame` runs after each frame until the
     // boot has settled. Throws when it does not settle within a minute.
@@ -168,8 +195,12 @@ public:
         scope.WriteResource("buglyconfig.json", "{}");
         ::VersionUrl::OverrideUrl(BaseUrl() + "/zub");
         platform::engine::LogCapture log;
-        auto handOver = std::make_shared<LineClock>(HandOverPrefix);
-        platform::engine::LogSinks::Instance().Add(handOver);
+        std::vector<std::string> prefixes;
+        for (const auto& milestone : Milestones())
+            prefixes.emplace_back(milestone.prefix);
+        auto lines = std::make_shared<LineClock>(std::move(prefixes));
+        const std::size_t handOver = Milestones().size() - 1;
+        platform::engine::LogSinks::Instance().Add(lines);
 
         Boot boot;
         const auto start = Clock::now();
@@ -178,16 +209,21 @@ public:
             [&] {
                 if (perFrame)
                     perFrame(log);
-                return handOver->Seen() &&
+                return lines->Seen(handOver) &&
                        AOT::LocalSave::LocalStorage::GetInt("CatalogLoaded_Catalog_Main", 0) != 0 &&
                        RegisteredLines(log) == _metadataCount;
             },
             60, std::chrono::seconds(60));
         boot.settledMs = MillisecondsSince(start);
-        platform::engine::LogSinks::Instance().Remove(handOver);
+        platform::engine::LogSinks::Instance().Remove(lines);
         if (!settled || !log.Contains("EntryScene.Awake"))
             throw std::runtime_error("the boot did not hand over");
-        boot.handOverMs = std::chrono::duration<double, std::milli>(*handOver->Seen() - start).count();
+        for (std::size_t i = 0; i < Milestones().size(); ++i) {
+            const auto seen = lines->Seen(i);
+            boot.milestoneMs.push_back(seen ? std::chrono::duration<double, std::milli>(*seen - start).count()
+                                            : -1);
+        }
+        boot.handOverMs = boot.milestoneMs[handOver];
         platform::engine::Engine::ResetForTests();
         ResetProcessState();
         return boot;
