@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContentPacker/CatalogWriter.h"
@@ -69,16 +70,43 @@ std::string MakeCatalog(std::size_t assets) {
     return tools::WriteCatalogJson(content);
 }
 
+double Milliseconds(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 template <class F>
 double MedianMilliseconds(int runs, F&& run) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
         run();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        times.push_back(Milliseconds(start));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Median(std::move(times));
+}
+
+// The medians of two jobs run in turns after a warm-up of each, so that a busy
+// spell of the machine weighs on both alike.
+template <class F, class G>
+std::pair<double, double> MedianMillisecondsInTurns(int runs, F&& first, G&& second) {
+    first();
+    second();
+    std::vector<double> firstTimes;
+    std::vector<double> secondTimes;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        first();
+        firstTimes.push_back(Milliseconds(start));
+        start = Clock::now();
+        second();
+        secondTimes.push_back(Milliseconds(start));
+    }
+    return {Median(std::move(firstTimes)), Median(std::move(secondTimes))};
 }
 
 // The load runs on a worker and completes through the main-thread context:
@@ -135,18 +163,20 @@ int main() {
         const int runs = assets >= 100000 ? 15 : 61;
 
         const simdjson::padded_string padded(text);
-        const double parse = MedianMilliseconds(runs, [&] {
-            simdjson::dom::parser fresh;
-            simdjson::dom::element root;
-            if (fresh.parse(padded).get(root))
-                std::abort();
-        });
-        const double load = MedianMilliseconds(runs, [&] {
-            auto read = platform::content::ContentFileSystem::ReadText(
-                path.string(), platform::content::CatalogParser::Padding);
-            if (!read || !platform::content::CatalogParser::Parse(read.Value()).locator)
-                std::abort();
-        });
+        const auto [parse, load] = MedianMillisecondsInTurns(
+            runs,
+            [&] {
+                simdjson::dom::parser fresh;
+                simdjson::dom::element root;
+                if (fresh.parse(padded).get(root))
+                    std::abort();
+            },
+            [&] {
+                auto read = platform::content::ContentFileSystem::ReadText(
+                    path.string(), platform::content::CatalogParser::Padding);
+                if (!read || !platform::content::CatalogParser::Parse(read.Value()).locator)
+                    std::abort();
+            });
         const double endToEnd = MedianMilliseconds(runs, [&] { Load(address, true); });
 
         ContentSystem::ResetForTests();
@@ -166,7 +196,8 @@ int main() {
     }
     std::printf(
         "load: file read, parse and locator build, the work of a load's worker job (median of runs);\n"
-        "parse: a fresh simdjson DOM parser on the same bytes in memory; target ratio at most 2;\n"
+        "parse: a fresh simdjson DOM parser on the same bytes in memory (runs in turns with the\n"
+        "load's, after a warm-up of each); target ratio at most 2;\n"
         "handle: the content system's load to its handle's end, frames included (the worker hands\n"
         "the locator back at a later frame); peak: heap growth during one load through the handle;\n"
         "kept: heap the loaded locator keeps\n");

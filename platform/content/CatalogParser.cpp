@@ -8,8 +8,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -22,7 +24,7 @@ namespace platform::content {
 
 namespace {
 
-namespace ondemand = simdjson::ondemand;
+namespace dom = simdjson::dom;
 
 constexpr std::uint64_t FormatVersion = 1;
 constexpr std::string_view BundleSuffix = ".bundle";
@@ -32,7 +34,7 @@ struct CatalogError {
     std::string message;
 };
 
-[[noreturn]] void Fail(std::string message) {
+[[noreturn, gnu::noinline]] void Fail(std::string message) {
     throw CatalogError{std::move(message)};
 }
 
@@ -68,136 +70,124 @@ struct Where {
     static Where Section(std::string_view name) { return {name, None, {}, None}; }
 };
 
-// What a value is, for an error text. The value is a document or a value.
-template <class Value>
-std::string_view Describe(Value& value) {
-    ondemand::json_type type;
-    if (auto error = value.type().get(type))
-        FailJson(error);
-    switch (type) {
-        case ondemand::json_type::array:
+// What a value is, for an error text.
+std::string_view Describe(dom::element value) {
+    switch (value.type()) {
+        case dom::element_type::ARRAY:
             return "an array";
-        case ondemand::json_type::object:
+        case dom::element_type::OBJECT:
             return "an object";
-        case ondemand::json_type::number:
+        case dom::element_type::INT64:
+        case dom::element_type::UINT64:
+        case dom::element_type::DOUBLE:
             return "a number";
-        case ondemand::json_type::string:
+        case dom::element_type::STRING:
             return "a string";
-        case ondemand::json_type::boolean:
+        case dom::element_type::BOOL:
             return "a boolean";
-        case ondemand::json_type::null:
+        case dom::element_type::NULL_VALUE:
             return "null";
     }
     return "a value";
 }
 
-// A value of another kind than expected names what it is; any other error is
-// broken JSON.
-template <class Value>
-[[noreturn]] void FailShape(simdjson::error_code error, const Where& where, std::string_view expected,
-                            Value& value) {
-    if (error != simdjson::INCORRECT_TYPE && error != simdjson::NUMBER_ERROR &&
-        error != simdjson::NUMBER_OUT_OF_RANGE)
-        FailJson(error);
-    Fail(fmt::format("{}: expected {}, found {}", where.ToString(), expected, Describe(value)));
+// The parse has checked the whole text: a value of another kind than expected
+// is the only fault left. Out of line, and the checks below inline, so that a
+// read that succeeds costs little more than the tape's own access.
+[[noreturn, gnu::noinline]] void FailShape(const Where& where, std::string_view member,
+                                           std::string_view expected, dom::element value) {
+    const Where place = member.empty() ? where : where.Member(member);
+    Fail(fmt::format("{}: expected {}, found {}", place.ToString(), expected, Describe(value)));
+}
+[[noreturn, gnu::noinline]] void FailEmpty(const Where& where, std::string_view member) {
+    Fail(where.Member(member).ToString() + ": must not be empty");
+}
+[[noreturn, gnu::noinline]] void FailRange(const Where& where, std::string_view member,
+                                           std::uint64_t number) {
+    const Where place = member.empty() ? where : where.Member(member);
+    Fail(fmt::format("{}: {} is out of range", place.ToString(), number));
 }
 
-template <class Value>
-ondemand::object AsObject(Value& value, const Where& where) {
-    ondemand::object object;
-    if (auto error = value.get_object().get(object))
-        FailShape(error, where, "an object", value);
+// The value at `where`, or its member of that name: the place is spelt out only
+// for an error.
+[[gnu::always_inline]] inline dom::object AsObject(dom::element value, const Where& where) {
+    dom::object object;
+    if (value.get_object().get(object))
+        FailShape(where, {}, "an object", value);
     return object;
 }
-ondemand::array AsArray(ondemand::value& value, const Where& where) {
-    ondemand::array array;
-    if (auto error = value.get_array().get(array))
-        FailShape(error, where, "an array", value);
+[[gnu::always_inline]] inline dom::array AsArray(dom::element value, const Where& where,
+                                                 std::string_view member = {}) {
+    dom::array array;
+    if (value.get_array().get(array))
+        FailShape(where, member, "an array", value);
     return array;
 }
-// Most texts hold no escape: those are read where they lie, without the
-// parser's unescaping copy. Stage 1 has already checked that every string is
-// closed, valid UTF-8 and free of control characters.
-std::optional<std::string_view> PlainString(std::string_view token) {
-    if (token.empty() || token.front() != '"')
-        return std::nullopt;
-    const std::size_t close = token.rfind('"');
-    if (close == 0)
-        return std::nullopt;
-    const std::string_view text = token.substr(1, close - 1);
-    if (text.find('\\') != std::string_view::npos)
-        return std::nullopt;
-    return text;
-}
-std::string_view AsString(ondemand::value& value, const Where& where) {
-    if (auto plain = PlainString(value.raw_json_token()))
-        return *plain;
+[[gnu::always_inline]] inline std::string_view AsString(dom::element value, const Where& where,
+                                                        std::string_view member) {
     std::string_view text;
-    if (auto error = value.get_string().get(text))
-        FailShape(error, where, "a string", value);
+    if (value.get_string().get(text))
+        FailShape(where, member, "a string", value);
     return text;
 }
-std::string_view AsNonEmptyString(ondemand::value& value, const Where& where) {
-    const std::string_view text = AsString(value, where);
+[[gnu::always_inline]] inline std::string_view AsNonEmptyString(dom::element value, const Where& where,
+                                                                std::string_view member) {
+    const std::string_view text = AsString(value, where, member);
     if (text.empty())
-        Fail(where.ToString() + ": must not be empty");
+        FailEmpty(where, member);
     return text;
 }
-std::uint64_t AsUnsigned(ondemand::value& value, const Where& where) {
+[[gnu::always_inline]] inline std::uint64_t AsUnsigned(dom::element value, const Where& where,
+                                                       std::string_view member = {}) {
     std::uint64_t number = 0;
-    if (auto error = value.get_uint64().get(number))
-        FailShape(error, where, "a non-negative integer", value);
+    if (value.get_uint64().get(number))
+        FailShape(where, member, "a non-negative integer", value);
     return number;
 }
-std::uint32_t AsIndex(ondemand::value& value, const Where& where) {
-    const std::uint64_t number = AsUnsigned(value, where);
+[[gnu::always_inline]] inline std::uint32_t AsIndex(dom::element value, const Where& where,
+                                                    std::string_view member = {}) {
+    const std::uint64_t number = AsUnsigned(value, where, member);
     if (number >= std::numeric_limits<std::uint32_t>::max())
-        Fail(fmt::format("{}: {} is out of range", where.ToString(), number));
+        FailRange(where, member, number);
     return static_cast<std::uint32_t>(number);
-}
-// The number of elements, so that what they fill is allocated once.
-std::size_t Count(ondemand::array& array) {
-    std::size_t count = 0;
-    if (auto error = array.count_elements().get(count))
-        FailJson(error);
-    return count;
 }
 
 // Calls visit(value, index) for each element, in order.
 template <class Visit>
-void ForEachElement(ondemand::array& array, Visit&& visit) {
+void ForEachElement(dom::array array, Visit&& visit) {
     std::size_t index = 0;
-    for (auto element : array) {
-        ondemand::value value;
-        if (auto error = std::move(element).get(value))
-            FailJson(error);
+    for (dom::element value : array)
         visit(value, index++);
-    }
 }
 
-// A member's key, read in place unless it holds an escape.
-std::string_view Key(ondemand::field& field) {
-    const char* raw = field.key().raw();
-    std::size_t length = 0;
-    while (raw[length] != '"' && raw[length] != '\\')
-        ++length;
-    if (raw[length] == '"')
-        return {raw, length};
-    std::string_view key;
-    if (auto error = field.unescaped_key().get(key))
-        FailJson(error);
-    return key;
+// Equal texts. Member and type names are short: up to 16 bytes they are
+// compared in place (as two words from 4 bytes on), which beats a call to memcmp.
+template <class Word>
+Word Load(const char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
-
-// Calls visit(key, value) for each member, in order.
-template <class Visit>
-void ForEachMember(ondemand::object& object, Visit&& visit) {
-    for (auto member : object) {
-        ondemand::field field;
-        if (auto error = std::move(member).get(field))
-            FailJson(error);
-        visit(Key(field), field.value());
+template <class Word>
+bool SameWords(const char* a, const char* b, std::size_t size) {
+    return Load<Word>(a) == Load<Word>(b) &&
+           Load<Word>(a + size - sizeof(Word)) == Load<Word>(b + size - sizeof(Word));
+}
+[[gnu::always_inline]] inline bool Same(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8 && size <= 16)
+        return SameWords<std::uint64_t>(a.data(), b.data(), size);
+    if (size >= 4 && size < 8)
+        return SameWords<std::uint32_t>(a.data(), b.data(), size);
+    if (size > 16)
+        return a == b;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i])
+            return false;
     }
+    return true;
 }
 
 bool IsContentHash(std::string_view hash) {
@@ -210,17 +200,17 @@ bool IsContentHash(std::string_view hash) {
 class Members {
 public:
     explicit Members(const Where& where) : _where(where) {}
-    // False for a member that is not one of the names; fails on a repeated one.
+    // -1 for a member that is not one of the names; fails on a repeated one.
     template <std::size_t N>
-    int Which(std::string_view key, const std::array<std::string_view, N>& names) {
+    [[gnu::always_inline]] int Which(std::string_view key, const std::array<std::string_view, N>& names) {
+        // Members mostly come in the order of the names: the one after the last first.
+        if (_next < N && Same(key, names[_next]))
+            return Mark(_next++, key);
         for (std::size_t i = 0; i < N; ++i) {
-            // The first letters tell the members apart, so most misses skip the full compare.
-            if (key.size() != names[i].size() || key.front() != names[i].front() || key != names[i])
-                continue;
-            if (_seen & (1u << i))
-                Fail(fmt::format("{}: member \"{}\" appears twice", _where.ToString(), key));
-            _seen |= 1u << i;
-            return static_cast<int>(i);
+            if (Same(key, names[i])) {
+                _next = i + 1;
+                return Mark(i, key);
+            }
         }
         return -1;
     }
@@ -230,8 +220,16 @@ public:
     }
 
 private:
-    Where _where;
+    int Mark(std::size_t index, std::string_view key) {
+        if (_seen & (1u << index))
+            Fail(fmt::format("{}: member \"{}\" appears twice", _where.ToString(), key));
+        _seen |= 1u << index;
+        return static_cast<int>(index);
+    }
+
+    const Where& _where;
     unsigned _seen = 0;
+    std::size_t _next = 0;
 };
 
 }  // namespace
@@ -240,48 +238,44 @@ class CatalogParser::Builder {
 public:
     using Span = ResourceLocator::Span;
 
-    explicit Builder(std::size_t textSize) : _locator(new ResourceLocator()) {
-        // Every stored text is a part of the input, so the pool never moves.
-        _locator->_pool.reserve(textSize);
-    }
+    // Every stored text is a part of the input, so the texts fit the text's
+    // size and never move while the locator is built.
+    Builder(std::size_t textSize, std::size_t pieceBytes)
+        : _locator(new ResourceLocator()), _pieceBytes(pieceBytes), _texts(new char[textSize]) {}
 
     // The whole text in one document.
-    std::shared_ptr<const ResourceLocator> Build(ondemand::document& document) {
-        ondemand::object root = AsObject(document, Where());
-        ForEachMember(root, [&](std::string_view key, ondemand::value value) { Member(key, value); });
-        // Past the last token the document has no location.
-        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
-            FailJson(simdjson::TRAILING_CONTENT);
+    std::shared_ptr<const ResourceLocator> Build(dom::element document) {
+        for (const dom::key_value_pair member : AsObject(document, _top))
+            Member(_members.Which(member.key, SectionNames), member.value);
         return Finish();
     }
 
-    // The text in pieces, each parsed on its own into `piece`, a buffer kept
-    // by the thread.
-    std::shared_ptr<const ResourceLocator> Build(const std::vector<CatalogSplitter::Member>& split,
-                                                 ondemand::parser& parser, std::string& piece) {
-        for (const auto& member : split) {
-            if (!member.value.empty()) {
-                // One value, read as the only element of an array: a document
-                // that is a lone scalar cannot be read as a value.
-                ondemand::document document = Iterate(parser, piece, member.value);
-                ondemand::array array = PieceArray(document);
-                ForEachElement(array,
-                               [&](ondemand::value& value, std::size_t) { Member(member.key, value); });
+    // The text in pieces as the splitter cuts them, each parsed on its own by
+    // `parser` from `piece`, a buffer kept by the thread. None when the
+    // splitter cannot cut the text.
+    std::shared_ptr<const ResourceLocator> Build(CatalogSplitter& splitter, dom::parser& parser,
+                                                 std::string& piece) {
+        for (;;) {
+            std::string_view key;
+            const auto step = splitter.NextKey(key);
+            if (step == CatalogSplitter::Step::End)
+                return Finish();
+            if (step == CatalogSplitter::Step::Unknown)
+                return nullptr;
+            const int section = _members.Which(key, SectionNames);
+            if (section >= FirstSection && splitter.EnterArray()) {
+                if (!ReadRuns(section, splitter, parser, piece))
+                    return nullptr;
                 continue;
             }
-            const int section = _members.Which(member.key, SectionNames);
-            if (section < FirstSection)
-                continue;
-            Reserve(section, member.elementCount);
-            std::size_t base = 0;
-            for (const auto& run : member.runs) {
-                ondemand::document document = Iterate(parser, piece, run.elements);
-                ondemand::array array = PieceArray(document);
-                ReadElements(section, array, base);
-                base += run.count;
-            }
+            const auto value = splitter.Value();
+            if (!value)
+                return nullptr;
+            // One value, read as the only element of an array: a document that
+            // is a lone scalar cannot be read as a value.
+            ForEachElement(Iterate(parser, piece, *value),
+                           [&](dom::element element, std::size_t) { Member(section, element); });
         }
-        return Finish();
     }
 
 private:
@@ -289,45 +283,70 @@ private:
                                                                      "assets", "labels"};
     static constexpr int FirstSection = 2;
 
-    static ondemand::document Iterate(ondemand::parser& parser, std::string& piece,
-                                      std::string_view elements) {
+    // The elements as one array, into `array`; the parser's error if they are not.
+    simdjson::error_code Parse(dom::parser& parser, std::string& piece, std::string_view elements,
+                               dom::array& array) const {
         piece.clear();
         piece.reserve(elements.size() + 2 + CatalogParser::Padding);
         piece += '[';
         piece += elements;
         piece += ']';
-        ondemand::document document;
-        if (auto error =
-                parser.iterate(simdjson::padded_string_view(piece.data(), piece.size(), piece.capacity()))
-                    .get(document))
-            FailJson(error);
-        return document;
+        // Pieces run a little past the piece size: buffers sized for each in
+        // turn would be allocated again and again.
+        if (piece.size() > parser.capacity()) {
+            if (auto error = parser.allocate(std::max(piece.size(), _pieceBytes + _pieceBytes / 4)))
+                return error;
+        }
+        return parser.parse(piece.data(), piece.size(), false).get_array().get(array);
     }
-    static ondemand::array PieceArray(ondemand::document& document) {
-        ondemand::array array;
-        if (auto error = document.get_array().get(array))
+    dom::array Iterate(dom::parser& parser, std::string& piece, std::string_view elements) const {
+        dom::array array;
+        if (auto error = Parse(parser, piece, elements, array))
             FailJson(error);
         return array;
     }
 
-    void Member(std::string_view key, ondemand::value& value) {
+    // A section's elements in runs; false when the splitter cannot cut them.
+    bool ReadRuns(int section, CatalogSplitter& splitter, dom::parser& parser, std::string& piece) {
+        std::size_t base = 0;
+        for (bool more = true; more;) {
+            std::string_view run = splitter.Guess();
+            dom::array array;
+            // A wrong guess does not parse; the scan's run is the text's own.
+            if (run.empty() || Parse(parser, piece, run, array)) {
+                const auto scanned = splitter.Scan();
+                if (!scanned)
+                    return false;
+                run = *scanned;
+                array = Iterate(parser, piece, run);
+            }
+            const std::size_t count = ReadElements(section, array, base);
+            more = splitter.Take(run);
+            // The rest of the text holds about as many per byte as the first run.
+            if (more && base == 0 && !run.empty())
+                Reserve(section, count + count * splitter.Remaining() / run.size());
+            base += count;
+        }
+        return true;
+    }
+
+    void Member(int section, dom::element value) {
         const Where top;
-        const int section = _members.Which(key, SectionNames);
         switch (section) {
             case 0: {
-                const std::uint64_t version = AsUnsigned(value, top.Member("formatVersion"));
+                const std::uint64_t version = AsUnsigned(value, top, "formatVersion");
                 if (version != FormatVersion)
                     Fail(fmt::format("formatVersion: {} is not supported (only {})", version, FormatVersion));
                 break;
             }
             case 1:
-                _locator->_id = Store(AsNonEmptyString(value, top.Member("locatorId")));
+                _locator->_id = Store(AsNonEmptyString(value, top, "locatorId"));
                 break;
             case 2:
             case 3:
             case 4: {
-                ondemand::array array = AsArray(value, Where::Section(SectionNames[section]));
-                Reserve(section, Count(array));
+                const dom::array array = AsArray(value, Where::Section(SectionNames[section]));
+                Reserve(section, array.size());
                 ReadElements(section, array, 0);
                 break;
             }
@@ -347,16 +366,19 @@ private:
         }
     }
 
-    // The elements of a section, the first of them at position `base`.
-    void ReadElements(int section, ondemand::array& array, std::size_t base) {
-        ForEachElement(array, [&](ondemand::value& value, std::size_t index) {
+    // The elements of a section, the first of them at position `base`; how many.
+    std::size_t ReadElements(int section, dom::array array, std::size_t base) {
+        std::size_t index = base;
+        for (const dom::element value : array) {
             if (section == 2)
-                ReadBundle(value, base + index);
+                ReadBundle(value, index);
             else if (section == 3)
-                ReadAsset(value, base + index);
+                ReadAsset(value, index);
             else
-                ReadLabel(value, base + index);
-        });
+                ReadLabel(value, index);
+            ++index;
+        }
+        return index - base;
     }
 
     std::shared_ptr<const ResourceLocator> Finish() {
@@ -364,8 +386,12 @@ private:
             _members.Require(i, SectionNames[i]);
         CheckIndices();
         BuildKeyIndex();
-        // The pool was sized for the whole text; keep only what it holds.
-        _locator->_pool.shrink_to_fit();
+        // Texts and sections were sized for the whole text or from estimates:
+        // keep only what they hold.
+        _locator->_pool.assign(_texts.get(), _textsSize);
+        _locator->_bundles.shrink_to_fit();
+        _locator->_assets.shrink_to_fit();
+        _locator->_dependencies.shrink_to_fit();
         return std::move(_locator);
     }
 
@@ -376,27 +402,35 @@ private:
     };
 
     Span Store(std::string_view text) {
-        Span span{static_cast<std::uint32_t>(_locator->_pool.size()),
-                  static_cast<std::uint32_t>(text.size())};
-        _locator->_pool.append(text);
+        const Span span{static_cast<std::uint32_t>(_textsSize), static_cast<std::uint32_t>(text.size())};
+        std::memcpy(_texts.get() + _textsSize, text.data(), text.size());
+        _textsSize += text.size();
         return span;
     }
-    std::string_view Text(Span span) const { return _locator->Text(span); }
+    std::string_view Text(Span span) const { return {_texts.get() + span.offset, span.length}; }
+    // An asset's name is most often the end of its key (read before it): then
+    // it is stored once.
+    Span StoreName(Span key, std::string_view name) {
+        if (key.length >= name.size() && Same(Text(key).substr(key.length - name.size()), name))
+            return {key.offset + key.length - static_cast<std::uint32_t>(name.size()),
+                    static_cast<std::uint32_t>(name.size())};
+        return Store(name);
+    }
 
     // Any earlier bundle with this name; the pool never moves while it fills, so
     // its views stay valid.
     bool NamesAnotherBundle(std::string_view name) { return !_bundleNames.insert(name).second; }
 
-    void ReadBundle(ondemand::value& element, std::size_t index) {
+    void ReadBundle(dom::element element, std::size_t index) {
         static constexpr std::array<std::string_view, 4> names = {"name", "internalId", "size", "hash"};
         const Where where = Where::Section("bundles").Element(index);
         ResourceLocator::Bundle bundle;
         Members members(where);
-        ondemand::object object = AsObject(element, where);
-        ForEachMember(object, [&](std::string_view key, ondemand::value value) {
-            switch (members.Which(key, names)) {
+        for (const dom::key_value_pair member : AsObject(element, where)) {
+            const dom::element value = member.value;
+            switch (members.Which(member.key, names)) {
                 case 0: {
-                    const std::string_view name = AsString(value, where.Member("name"));
+                    const std::string_view name = AsString(value, where, "name");
                     if (!IsPlainFileName(name))
                         Fail(fmt::format("{}: \"{}\" is not a plain file name",
                                          where.Member("name").ToString(), name));
@@ -407,7 +441,7 @@ private:
                     break;
                 }
                 case 1: {
-                    const std::string_view id = AsString(value, where.Member("internalId"));
+                    const std::string_view id = AsString(value, where, "internalId");
                     if (!id.ends_with(BundleSuffix))
                         Fail(fmt::format("{}: \"{}\" does not end with \"{}\"",
                                          where.Member("internalId").ToString(), id, BundleSuffix));
@@ -415,10 +449,10 @@ private:
                     break;
                 }
                 case 2:
-                    bundle.size = AsUnsigned(value, where.Member("size"));
+                    bundle.size = AsUnsigned(value, where, "size");
                     break;
                 case 3: {
-                    const std::string_view hash = AsString(value, where.Member("hash"));
+                    const std::string_view hash = AsString(value, where, "hash");
                     if (!IsContentHash(hash))
                         Fail(fmt::format("{}: \"{}\" is not a lowercase hex SHA-256",
                                          where.Member("hash").ToString(), hash));
@@ -428,44 +462,40 @@ private:
                 default:
                     break;
             }
-        });
+        }
         for (int i = 0; i < 4; ++i)
             members.Require(i, names[i]);
         _locator->_bundles.push_back(bundle);
     }
 
-    void ReadAsset(ondemand::value& element, std::size_t index) {
+    void ReadAsset(dom::element element, std::size_t index) {
         static constexpr std::array<std::string_view, 5> names = {"key", "type", "name", "bundle",
                                                                   "dependencies"};
         const Where where = Where::Section("assets").Element(index);
         ResourceLocator::Asset asset;
         Members members(where);
-        ondemand::object object = AsObject(element, where);
-        ForEachMember(object, [&](std::string_view key, ondemand::value value) {
-            switch (members.Which(key, names)) {
+        for (const dom::key_value_pair member : AsObject(element, where)) {
+            const dom::element value = member.value;
+            switch (members.Which(member.key, names)) {
                 case 0:
-                    asset.key = Store(AsNonEmptyString(value, where.Member("key")));
+                    asset.key = Store(AsNonEmptyString(value, where, "key"));
                     break;
-                case 1: {
-                    bool null = false;
-                    if (auto error = value.is_null().get(null))
-                        FailJson(error);
-                    if (!null)
-                        asset.type = TypeIndex(AsNonEmptyString(value, where.Member("type")));
+                case 1:
+                    if (!value.is_null())
+                        asset.type = TypeIndex(AsNonEmptyString(value, where, "type"));
                     break;
-                }
                 case 2:
-                    asset.name = Store(AsNonEmptyString(value, where.Member("name")));
+                    asset.name = StoreName(asset.key, AsNonEmptyString(value, where, "name"));
                     break;
                 case 3:
-                    asset.bundle = AsIndex(value, where.Member("bundle"));
+                    asset.bundle = AsIndex(value, where, "bundle");
                     break;
                 case 4: {
                     const Where dependencies = where.Member("dependencies");
-                    ondemand::array array = AsArray(value, dependencies);
+                    const dom::array array = AsArray(value, dependencies);
                     asset.dependenciesBegin = static_cast<std::uint32_t>(_locator->_dependencies.size());
                     std::uint32_t count = 0;
-                    ForEachElement(array, [&](ondemand::value& dependency, std::size_t d) {
+                    ForEachElement(array, [&](dom::element dependency, std::size_t d) {
                         _locator->_dependencies.push_back(AsIndex(dependency, dependencies.Element(d)));
                         ++count;
                     });
@@ -475,30 +505,30 @@ private:
                 default:
                     break;
             }
-        });
+        }
         members.Require(0, "key");
         members.Require(2, "name");
         members.Require(3, "bundle");
         _locator->_assets.push_back(asset);
     }
 
-    void ReadLabel(ondemand::value& element, std::size_t index) {
+    void ReadLabel(dom::element element, std::size_t index) {
         static constexpr std::array<std::string_view, 2> names = {"key", "assets"};
         const Where where = Where::Section("labels").Element(index);
         Label label;
         Members members(where);
-        ondemand::object object = AsObject(element, where);
-        ForEachMember(object, [&](std::string_view key, ondemand::value value) {
-            switch (members.Which(key, names)) {
+        for (const dom::key_value_pair member : AsObject(element, where)) {
+            const dom::element value = member.value;
+            switch (members.Which(member.key, names)) {
                 case 0:
-                    label.key = Store(AsNonEmptyString(value, where.Member("key")));
+                    label.key = Store(AsNonEmptyString(value, where, "key"));
                     break;
                 case 1: {
                     const Where assets = where.Member("assets");
-                    ondemand::array array = AsArray(value, assets);
+                    const dom::array array = AsArray(value, assets);
                     label.assetsBegin = static_cast<std::uint32_t>(_labelAssets.size());
                     std::uint32_t count = 0;
-                    ForEachElement(array, [&](ondemand::value& asset, std::size_t a) {
+                    ForEachElement(array, [&](dom::element asset, std::size_t a) {
                         _labelAssets.push_back(AsIndex(asset, assets.Element(a)));
                         ++count;
                     });
@@ -508,7 +538,7 @@ private:
                 default:
                     break;
             }
-        });
+        }
         for (int i = 0; i < 2; ++i)
             members.Require(i, names[i]);
         _labels.push_back(label);
@@ -516,7 +546,7 @@ private:
 
     std::uint32_t TypeIndex(std::string_view type) {
         auto& types = _locator->_typeNames;
-        if (_lastType < types.size() && Text(types[_lastType]) == type)
+        if (_lastType < types.size() && Same(Text(types[_lastType]), type))
             return _lastType;
         for (std::uint32_t i = 0; i < types.size(); ++i) {
             if (Text(types[i]) == type)
@@ -565,6 +595,35 @@ private:
         }
     }
 
+    // The common case: every asset its own key (key k names asset k) and every
+    // label a key of its own. False, with no key's assets indexed, otherwise.
+    bool IndexOwnKeys() {
+        auto& begin = _locator->_keyAssetsBegin;
+        auto& keyAssets = _locator->_keyAssets;
+        const std::size_t assetCount = _locator->_assets.size();
+        begin.resize(assetCount + 1);
+        std::iota(begin.begin(), begin.end(), 0u);
+        keyAssets.reserve(assetCount + _labelAssets.size());
+        keyAssets.resize(assetCount);
+        std::iota(keyAssets.begin(), keyAssets.end(), 0u);
+        for (const Label& label : _labels) {
+            const std::size_t keyCount = _locator->_keys.size();
+            InsertKey(label.key);
+            if (_locator->_keys.size() == keyCount) {
+                begin.clear();
+                keyAssets.clear();
+                return false;
+            }
+            const auto from = _labelAssets.begin() + label.assetsBegin;
+            const auto first = keyAssets.insert(keyAssets.end(), from, from + label.assetCount);
+            if (!std::is_sorted(first, keyAssets.end()))
+                std::sort(first, keyAssets.end());
+            keyAssets.erase(std::unique(first, keyAssets.end()), keyAssets.end());
+            begin.push_back(static_cast<std::uint32_t>(keyAssets.size()));
+        }
+        return true;
+    }
+
     // Keys in order (assets first, then labels), each once, and for each key its
     // assets in catalog order, each once.
     void BuildKeyIndex() {
@@ -578,14 +637,8 @@ private:
         std::vector<std::uint32_t> assetKeys(assets.size());
         for (std::uint32_t i = 0; i < assets.size(); ++i)
             assetKeys[i] = InsertKey(assets[i].key);
-        // The common case, every asset its own key and no labels: key k names asset k.
-        if (_labels.empty() && _locator->_keys.size() == assets.size()) {
-            keyAssets = std::move(assetKeys);
-            begin.resize(assets.size() + 1);
-            for (std::uint32_t i = 0; i <= assets.size(); ++i)
-                begin[i] = i;
+        if (_locator->_keys.size() == assets.size() && IndexOwnKeys())
             return;
-        }
 
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (key, asset)
         pairs.reserve(assets.size() + _labelAssets.size());
@@ -627,7 +680,12 @@ private:
     }
 
     std::unique_ptr<ResourceLocator> _locator;
-    Members _members{Where()};
+    const std::size_t _pieceBytes;
+    // The locator's texts until it is finished.
+    std::unique_ptr<char[]> _texts;
+    std::size_t _textsSize = 0;
+    const Where _top;
+    Members _members{_top};
     std::unordered_set<std::string_view> _bundleNames;
     std::vector<Label> _labels;
     std::vector<std::uint32_t> _labelAssets;
@@ -636,7 +694,7 @@ private:
 
 const std::size_t CatalogParser::Padding = simdjson::SIMDJSON_PADDING;
 
-const std::size_t CatalogParser::PieceBytes = 256 * 1024;
+const std::size_t CatalogParser::PieceBytes = 128 * 1024;
 
 CatalogParser::Result CatalogParser::Parse(const std::string& text) {
     return Parse(text, PieceBytes);
@@ -645,31 +703,28 @@ CatalogParser::Result CatalogParser::Parse(const std::string& text) {
 CatalogParser::Result CatalogParser::Parse(const std::string& text, std::size_t pieceBytes) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return {nullptr, fmt::format("the catalog is too large ({} bytes)", text.size())};
-    const auto parseWhole = [&text](ondemand::parser& parser) -> Result {
+    const auto parseWhole = [&text, pieceBytes](dom::parser& parser) -> Result {
         std::optional<simdjson::padded_string> copy;
         if (text.capacity() - text.size() < Padding)
             copy.emplace(text);
-        const simdjson::padded_string_view input =
-            copy ? simdjson::padded_string_view(*copy)
-                 : simdjson::padded_string_view(text.data(), text.size(), text.capacity());
-        ondemand::document document;
-        if (auto error = parser.iterate(input).get(document))
+        dom::element document;
+        if (auto error =
+                (copy ? parser.parse(*copy) : parser.parse(text.data(), text.size(), false)).get(document))
             return {nullptr, fmt::format("not valid JSON: {}", simdjson::error_message(error))};
-        Builder builder(text.size());
+        Builder builder(text.size(), pieceBytes);
         return {builder.Build(document), {}};
     };
     // Kept by the thread, at the size of a piece: later loads reuse them.
-    thread_local ondemand::parser parser;
+    thread_local dom::parser parser;
     thread_local std::string piece;
     try {
         if (text.size() <= pieceBytes)
             return parseWhole(parser);
-        if (auto split = CatalogSplitter::Split(text, pieceBytes)) {
-            Builder builder(text.size());
-            return {builder.Build(*split, parser, piece), {}};
-        }
+        CatalogSplitter splitter(text, pieceBytes);
+        if (auto locator = Builder(text.size(), pieceBytes).Build(splitter, parser, piece))
+            return {std::move(locator), {}};
         // Malformed: read whole to name the fault, with buffers that go with it.
-        ondemand::parser whole;
+        dom::parser whole;
         return parseWhole(whole);
     } catch (const CatalogError& error) {
         return {nullptr, error.message};

@@ -13,9 +13,12 @@ namespace platform::content {
 // text gives an error text that says what is wrong and where
 // ("assets[3].bundle: 7 is not a bundle index").
 //
-// A catalog longer than PieceBytes is read in pieces (CatalogSplitter), so the
-// JSON parser's buffers stay the size of a piece; each thread keeps them from
-// one parse to the next, so that later loads do not allocate them again.
+// The text is read with simdjson's DOM front end, which picks the fastest
+// code for the CPU at run time for all of its work. A catalog longer than
+// PieceBytes is read in pieces (CatalogSplitter), so the parser's buffers
+// (about 14 times what they read) stay the size of a piece; each thread keeps
+// them from one parse to the next, so that later loads do not allocate them
+// again.
 class CatalogParser {
 public:
     struct Result {

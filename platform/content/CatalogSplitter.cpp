@@ -1,22 +1,27 @@
 #include "content/CatalogSplitter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::content {
 
 namespace {
 
+bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
 // Walks the text; every step gives false (or null) at anything unexpected.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : _p(text.data()), _end(text.data() + text.size()) {}
+    Scanner(std::string_view text, std::size_t at) : _p(text.data() + at), _end(text.data() + text.size()) {}
 
     const char* Position() const { return _p; }
     bool AtEnd() const { return _p == _end; }
     char Peek() const { return _p < _end ? *_p : '\0'; }
 
     void SkipSpace() {
-        while (_p < _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t'))
+        while (_p < _end && IsSpace(*_p))
             ++_p;
     }
     bool Take(char c) {
@@ -109,66 +114,107 @@ private:
     const char* _end;
 };
 
-// The elements of the array that `value` is, in runs of about pieceBytes.
-bool SplitArray(std::string_view value, std::size_t pieceBytes, CatalogSplitter::Member& member) {
-    Scanner scanner(value.substr(1, value.size() - 2));
-    scanner.SkipSpace();
-    if (scanner.AtEnd())
-        return true;
-    CatalogSplitter::Run run;
-    const char* runBegin = scanner.Position();
-    for (;;) {
-        if (!scanner.Value())
-            return false;
-        ++run.count;
-        ++member.elementCount;
-        const char* elementEnd = scanner.Position();
-        const bool last = !scanner.Take(',');
-        if (last || static_cast<std::size_t>(elementEnd - runBegin) >= pieceBytes) {
-            run.elements = std::string_view(runBegin, static_cast<std::size_t>(elementEnd - runBegin));
-            member.runs.push_back(run);
-            run = {};
-            scanner.SkipSpace();
-            runBegin = scanner.Position();
-        }
-        if (last) {
-            scanner.SkipSpace();
-            return scanner.AtEnd();
-        }
-    }
+// The element's last character when it is a "}" and the next besides white
+// space is at `at`.
+std::optional<std::size_t> ObjectEndBefore(std::string_view text, std::size_t begin, std::size_t at) {
+    while (at > begin && IsSpace(text[at - 1]))
+        --at;
+    if (at == begin || text[at - 1] != '}')
+        return std::nullopt;
+    return at;
 }
 
 }  // namespace
 
-std::optional<std::vector<CatalogSplitter::Member>> CatalogSplitter::Split(std::string_view text,
-                                                                           std::size_t pieceBytes) {
-    Scanner scanner(text);
-    if (!scanner.Take('{'))
-        return std::nullopt;
-    std::vector<Member> members;
-    if (!scanner.Take('}')) {
-        do {
-            Member member;
-            const auto key = scanner.Key();
-            const auto value = key ? scanner.Value() : std::nullopt;
-            if (!value)
-                return std::nullopt;
-            member.key = *key;
-            if (value->front() == '[' && value->size() > pieceBytes) {
-                if (!SplitArray(*value, pieceBytes, member))
-                    return std::nullopt;
-            } else {
-                member.value = *value;
-            }
-            members.push_back(std::move(member));
-        } while (scanner.Take(','));
-        if (!scanner.Take('}'))
+CatalogSplitter::CatalogSplitter(std::string_view text, std::size_t pieceBytes)
+    : _text(text), _pieceBytes(pieceBytes) {}
+
+CatalogSplitter::Step CatalogSplitter::NextKey(std::string_view& key) {
+    Scanner scanner(_text, _at);
+    const bool first = _at == 0;
+    if (first && !scanner.Take('{'))
+        return Step::Unknown;
+    if (scanner.Take('}')) {
+        scanner.SkipSpace();
+        return scanner.AtEnd() ? Step::End : Step::Unknown;
+    }
+    if (!first && !scanner.Take(','))
+        return Step::Unknown;
+    const auto read = scanner.Key();
+    if (!read)
+        return Step::Unknown;
+    key = *read;
+    _at = Offset(scanner.Position());
+    return Step::Member;
+}
+
+bool CatalogSplitter::EnterArray() {
+    Scanner scanner(_text, _at);
+    if (!scanner.Take('['))
+        return false;
+    _at = Offset(scanner.Position());
+    _afterComma = false;
+    return true;
+}
+
+std::optional<std::string_view> CatalogSplitter::Value() {
+    Scanner scanner(_text, _at);
+    const auto value = scanner.Value();
+    if (value)
+        _at = Offset(scanner.Position());
+    return value;
+}
+
+std::string_view CatalogSplitter::Guess() const {
+    const std::size_t limit = std::min(_text.size(), _at + _pieceBytes);
+    const std::string_view chunk = _text.substr(0, limit);
+    // The array's end, when it is near.
+    for (std::size_t close = chunk.find(']', _at); close != std::string_view::npos;
+         close = chunk.find(']', close + 1)) {
+        if (const auto end = ObjectEndBefore(_text, _at, close))
+            return _text.substr(_at, *end - _at);
+    }
+    // Else as many elements as fit.
+    for (std::size_t comma = chunk.rfind(','); comma != std::string_view::npos && comma > _at;
+         comma = chunk.rfind(',', comma - 1)) {
+        if (const auto end = ObjectEndBefore(_text, _at, comma))
+            return _text.substr(_at, *end - _at);
+    }
+    return {};
+}
+
+std::optional<std::string_view> CatalogSplitter::Scan() const {
+    Scanner scanner(_text, _at);
+    scanner.SkipSpace();
+    const char* begin = scanner.Position();
+    if (scanner.Peek() == ']')
+        return _afterComma ? std::nullopt : std::optional<std::string_view>(std::string_view(begin, 0));
+    for (;;) {
+        if (!scanner.Value())
+            return std::nullopt;
+        const char* end = scanner.Position();
+        const std::string_view run(begin, static_cast<std::size_t>(end - begin));
+        scanner.SkipSpace();
+        if (scanner.Peek() == ']' || (scanner.Peek() == ',' && run.size() >= _pieceBytes))
+            return run;
+        if (!scanner.Take(','))
             return std::nullopt;
     }
-    scanner.SkipSpace();
-    if (!scanner.AtEnd())
-        return std::nullopt;
-    return members;
+}
+
+bool CatalogSplitter::Take(std::string_view run) {
+    if (!run.empty())
+        _at = Offset(run.data() + run.size());
+    Scanner scanner(_text, _at);
+    _afterComma = scanner.Take(',');
+    if (!_afterComma)
+        scanner.Take(']');
+    _at = Offset(scanner.Position());
+    return _afterComma;
+}
+
+std::size_t CatalogSplitter::Offset(const char* position) const {
+    return static_cast<std::size_t>(position - _text.data());
 }
 
 }  // namespace platform::content

@@ -1,7 +1,7 @@
 #include "content/ResourceLocator.h"
 
 #include <bit>
-#include <functional>
+#include <cstring>
 
 namespace platform::content {
 
@@ -28,8 +28,30 @@ private:
 
 }  // namespace
 
+// Eight bytes at a time, multiplied and folded: keys are hashed once each while
+// the index is built, so this is on the load's path.
 std::size_t ResourceLocator::KeyHash(std::string_view key) {
-    return std::hash<std::string_view>{}(key);
+    constexpr std::uint64_t Multiplier = 0x9e3779b97f4a7c15u;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * Multiplier;
+        return hash ^ (hash >> 29);
+    };
+    const std::size_t size = key.size();
+    std::uint64_t hash = size * Multiplier;
+    std::uint64_t word = 0;
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i)
+            word |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
+        return static_cast<std::size_t>(mix(hash, word));
+    }
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        std::memcpy(&word, key.data() + at, 8);
+        hash = mix(hash, word);
+    }
+    // The last eight bytes, overlapping the words before when the size is no multiple of eight.
+    std::memcpy(&word, key.data() + size - 8, 8);
+    hash = mix(hash, word);
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 std::optional<std::uint32_t> ResourceLocator::FindKey(std::string_view key) const {

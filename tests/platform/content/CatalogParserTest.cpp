@@ -76,6 +76,30 @@ TEST(CatalogParserTest, ReadsKeysInOrderWithTheirLocations) {
     EXPECT_EQ(typed->size(), 1u);
 }
 
+// Labels with keys of their own, and a label key given twice, whose assets
+// then merge.
+TEST(CatalogParserTest, LabelsGiveTheirAssetsOnceInCatalogOrder) {
+    for (const std::string labels : {R"({"key":"late","assets":[2,0,2,1]},{"key":"one","assets":[1]})",
+                                     R"({"key":"late","assets":[2,0]},{"key":"one","assets":[1]},)"
+                                     R"({"key":"late","assets":[1,2]})"}) {
+        const auto result = CatalogParser::Parse(R"({"formatVersion":1,"locatorId":"L",
+          "bundles":[{"name":"b.bundle","internalId":"b.bundle","size":1,"hash":")" +
+                                                 HashA + R"("}],
+          "assets":[{"key":"a0","name":"n0","bundle":0},{"key":"a1","name":"n1","bundle":0},
+                    {"key":"a2","name":"n2","bundle":0}],
+          "labels":[)" + labels + "]}");
+        ASSERT_TRUE(result.locator) << result.error;
+        const auto located = result.locator->Locate("late");
+        ASSERT_TRUE(located) << labels;
+        std::vector<std::string> late;
+        for (const auto& location : *located)
+            late.push_back(location.primaryKey);
+        EXPECT_THAT(late, ElementsAre("a0", "a1", "a2")) << labels;
+        EXPECT_EQ(result.locator->Locate("one")->front().primaryKey, "a1") << labels;
+        EXPECT_EQ(result.locator->KeyCount(), 5u) << labels;
+    }
+}
+
 TEST(CatalogParserTest, DependencyHashCodeDependsOnTheBundlesOnly) {
     const auto first = CatalogParser::Parse(Catalog());
     const auto second = CatalogParser::Parse(Catalog());
@@ -138,6 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCatalog{"Empty", "", "not valid JSON"},
         BadCatalog{"NotJson", "catalog, version 3", "not valid JSON"},
         BadCatalog{"TrailingText", R"({"formatVersion":1} x)", "not valid JSON"},
+        BadCatalog{
+            "TrailingComma",
+            R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[{"key":"k","name":"n","bundle":0},]})",
+            "not valid JSON"},
+        BadCatalog{"BrokenIgnoredMember",
+                   R"({"formatVersion":1,"locatorId":"L","bundles":[],"assets":[],"x":[1 2]})",
+                   "not valid JSON"},
         BadCatalog{"Array", "[]", "catalog: expected an object, found an array"},
         BadCatalog{"Null", "null", "catalog: expected an object, found null"},
         BadCatalog{"NoVersion", R"({"locatorId":"L","bundles":[],"assets":[]})",
@@ -149,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCatalog{"RepeatedMember",
                    R"({"formatVersion":1,"locatorId":"L","locatorId":"M","bundles":[],"assets":[]})",
                    "member \"locatorId\" appears twice"},
+        BadCatalog{"LocatorIdArray", R"({"formatVersion":1,"locatorId":["L"],"bundles":[],"assets":[]})",
+                   "locatorId: expected a string, found an array"},
         BadCatalog{"EmptyLocatorId", R"({"formatVersion":1,"locatorId":"","bundles":[],"assets":[]})",
                    "locatorId: must not be empty"},
         BadCatalog{"BundlesNotArray", R"({"formatVersion":1,"locatorId":"L","bundles":{},"assets":[]})",
@@ -236,6 +269,31 @@ TEST(CatalogParserTest, ALargeCatalogReadInPiecesGivesTheSameLocator) {
     for (const std::size_t pieceBytes : {1, 40, 200}) {
         const auto pieces = CatalogParser::Parse(catalog, pieceBytes);
         ASSERT_TRUE(pieces.locator) << pieces.error;
+        EXPECT_EQ(Describe(*pieces.locator), Describe(*whole.locator)) << "pieces of " << pieceBytes;
+    }
+}
+
+// Texts that look like the places where runs end ("}," and "}]" inside strings
+// and inside elements) must not cut the catalog there, whatever the piece size.
+TEST(CatalogParserTest, TextsThatLookLikeCutsReadTheSameInPieces) {
+    std::string assets;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            assets += ",\n";
+        assets += fmt::format(
+            R"({{"key":"k{}}},{{\"]}}]","name":"n{}","bundle":0,"x":[{{"a":[{{}}]}},{{"b":"}}]"}}],"dependencies":[0]}})",
+            i, i);
+    }
+    const std::string catalog = R"({"formatVersion":1,"locatorId":"L","bundles":[{"name":"b.bundle",
+      "internalId":"b.bundle","size":1,"hash":")" +
+                                HashA + R"("}],"assets":[)" + assets +
+                                R"(],"labels":[{"key":"l},","assets":[0,5]}],"tail":[{"c":"}]"}]})";
+    const auto whole = CatalogParser::Parse(catalog);
+    ASSERT_TRUE(whole.locator) << whole.error;
+    ASSERT_EQ(whole.locator->KeyCount(), 7u);
+    for (std::size_t pieceBytes = 1; pieceBytes < catalog.size(); pieceBytes += 7) {
+        const auto pieces = CatalogParser::Parse(catalog, pieceBytes);
+        ASSERT_TRUE(pieces.locator) << pieces.error << ", pieces of " << pieceBytes;
         EXPECT_EQ(Describe(*pieces.locator), Describe(*whole.locator)) << "pieces of " << pieceBytes;
     }
 }
