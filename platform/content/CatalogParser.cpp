@@ -578,20 +578,44 @@ private:
         }
     }
 
-    std::uint32_t InsertKey(Span key) {
+    std::uint32_t InsertKey(Span key) { return InsertKey(key, ResourceLocator::KeyHash(Text(key))); }
+    std::uint32_t InsertKey(Span key, std::uint64_t hash) {
         auto& table = _locator->_keyTable;
         auto& keys = _locator->_keys;
         const std::string_view text = Text(key);
         const std::size_t mask = table.size() - 1;
-        for (std::size_t slot = ResourceLocator::KeyHash(text) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t entry = table[slot];
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t entry = table[slot];
             if (entry == 0) {
+                const auto index = static_cast<std::uint32_t>(keys.size());
                 keys.push_back(key);
-                table[slot] = static_cast<std::uint32_t>(keys.size());
-                return static_cast<std::uint32_t>(keys.size() - 1);
+                table[slot] = ResourceLocator::KeyEntry(hash, index);
+                return index;
             }
-            if (Text(keys[entry - 1]) == text)
-                return entry - 1;
+            const auto index = static_cast<std::uint32_t>(entry) - 1;
+            if (ResourceLocator::SameHash(entry, hash) && Text(keys[index]) == text)
+                return index;
+        }
+    }
+
+    // Each asset's key, in order. The table outgrows the caches of large
+    // catalogs: each key's first slot is fetched a few keys ahead.
+    void InsertAssetKeys(std::vector<std::uint32_t>& assetKeys) {
+        constexpr std::size_t Ahead = 8;
+        const auto& assets = _locator->_assets;
+        const std::size_t mask = _locator->_keyTable.size() - 1;
+        std::array<std::uint64_t, Ahead> hashes{};
+        const auto fetch = [&](std::size_t i) {
+            hashes[i % Ahead] = ResourceLocator::KeyHash(Text(assets[i].key));
+            __builtin_prefetch(&_locator->_keyTable[hashes[i % Ahead] & mask]);
+        };
+        for (std::size_t i = 0; i < std::min(Ahead, assets.size()); ++i)
+            fetch(i);
+        for (std::size_t i = 0; i < assets.size(); ++i) {
+            const std::uint64_t hash = hashes[i % Ahead];
+            if (i + Ahead < assets.size())
+                fetch(i + Ahead);
+            assetKeys[i] = InsertKey(assets[i].key, hash);
         }
     }
 
@@ -635,8 +659,7 @@ private:
         auto& keyAssets = _locator->_keyAssets;
 
         std::vector<std::uint32_t> assetKeys(assets.size());
-        for (std::uint32_t i = 0; i < assets.size(); ++i)
-            assetKeys[i] = InsertKey(assets[i].key);
+        InsertAssetKeys(assetKeys);
         if (_locator->_keys.size() == assets.size() && IndexOwnKeys())
             return;
 

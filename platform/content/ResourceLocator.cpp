@@ -30,7 +30,7 @@ private:
 
 // Eight bytes at a time, multiplied and folded: keys are hashed once each while
 // the index is built, so this is on the load's path.
-std::size_t ResourceLocator::KeyHash(std::string_view key) {
+std::uint64_t ResourceLocator::KeyHash(std::string_view key) {
     constexpr std::uint64_t Multiplier = 0x9e3779b97f4a7c15u;
     const auto mix = [](std::uint64_t hash, std::uint64_t word) {
         hash = (hash ^ word) * Multiplier;
@@ -42,7 +42,7 @@ std::size_t ResourceLocator::KeyHash(std::string_view key) {
     if (size < 8) {
         for (std::size_t i = 0; i < size; ++i)
             word |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
-        return static_cast<std::size_t>(mix(hash, word));
+        return mix(hash, word);
     }
     for (std::size_t at = 0; at + 8 <= size; at += 8) {
         std::memcpy(&word, key.data() + at, 8);
@@ -51,19 +51,21 @@ std::size_t ResourceLocator::KeyHash(std::string_view key) {
     // The last eight bytes, overlapping the words before when the size is no multiple of eight.
     std::memcpy(&word, key.data() + size - 8, 8);
     hash = mix(hash, word);
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+    return hash ^ (hash >> 32);
 }
 
 std::optional<std::uint32_t> ResourceLocator::FindKey(std::string_view key) const {
     if (_keyTable.empty())
         return std::nullopt;
+    const std::uint64_t hash = KeyHash(key);
     const std::size_t mask = _keyTable.size() - 1;
-    for (std::size_t slot = KeyHash(key) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = _keyTable[slot];
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = _keyTable[slot];
         if (entry == 0)
             return std::nullopt;
-        if (Text(_keys[entry - 1]) == key)
-            return entry - 1;
+        const auto index = static_cast<std::uint32_t>(entry) - 1;
+        if (SameHash(entry, hash) && Text(_keys[index]) == key)
+            return index;
     }
 }
 

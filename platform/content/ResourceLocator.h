@@ -88,7 +88,14 @@ private:
     std::string_view Text(Span span) const {
         return std::string_view(_pool).substr(span.offset, span.length);
     }
-    static std::size_t KeyHash(std::string_view key);
+    static std::uint64_t KeyHash(std::string_view key);
+    // A key table entry: the key's index + 1 (0: empty) in the low half, the
+    // high half of its hash above, so that most probes past other keys end
+    // without comparing texts.
+    static std::uint64_t KeyEntry(std::uint64_t hash, std::uint32_t index) {
+        return (hash & 0xffffffff00000000u) | (index + 1);
+    }
+    static bool SameHash(std::uint64_t entry, std::uint64_t hash) { return (entry ^ hash) >> 32 == 0; }
     std::optional<std::uint32_t> FindKey(std::string_view key) const;
     // Whether the asset has the type, or any type is asked for.
     bool HasType(const Asset& asset, std::optional<std::string_view> type) const;
@@ -105,8 +112,8 @@ private:
     // The assets of key k are _keyAssets[_keyAssetsBegin[k] .. _keyAssetsBegin[k + 1]).
     std::vector<std::uint32_t> _keyAssetsBegin;
     std::vector<std::uint32_t> _keyAssets;
-    // Open addressing over key indices + 1 (0: empty); a power of two in size.
-    std::vector<std::uint32_t> _keyTable;
+    // Open addressing over key entries (KeyEntry); a power of two in size.
+    std::vector<std::uint64_t> _keyTable;
 };
 
 }  // namespace platform::content
