@@ -600,7 +600,7 @@ private:
 
     // Each asset's key, in order. The table outgrows the caches of large
     // catalogs: each key's first slot is fetched a few keys ahead.
-    void InsertAssetKeys(std::vector<std::uint32_t>& assetKeys) {
+    void InsertAssetKeys() {
         constexpr std::size_t Ahead = 8;
         const auto& assets = _locator->_assets;
         const std::size_t mask = _locator->_keyTable.size() - 1;
@@ -615,7 +615,7 @@ private:
             const std::uint64_t hash = hashes[i % Ahead];
             if (i + Ahead < assets.size())
                 fetch(i + Ahead);
-            assetKeys[i] = InsertKey(assets[i].key, hash);
+            InsertKey(assets[i].key, hash);
         }
     }
 
@@ -658,15 +658,15 @@ private:
         auto& begin = _locator->_keyAssetsBegin;
         auto& keyAssets = _locator->_keyAssets;
 
-        std::vector<std::uint32_t> assetKeys(assets.size());
-        InsertAssetKeys(assetKeys);
+        InsertAssetKeys();
         if (_locator->_keys.size() == assets.size() && IndexOwnKeys())
             return;
 
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (key, asset)
         pairs.reserve(assets.size() + _labelAssets.size());
+        // Inserted already: this finds each asset's key.
         for (std::uint32_t i = 0; i < assets.size(); ++i)
-            pairs.emplace_back(assetKeys[i], i);
+            pairs.emplace_back(InsertKey(assets[i].key), i);
         for (const Label& label : _labels) {
             const std::uint32_t key = InsertKey(label.key);
             for (std::uint32_t a = 0; a < label.assetCount; ++a)
