@@ -190,6 +190,23 @@ bool SameWords(const char* a, const char* b, std::size_t size) {
     return true;
 }
 
+// Copies a text of the catalog: most are short, and copying them as a few
+// overlapping words from both ends beats a call to memcpy.
+[[gnu::always_inline]] inline void CopyText(char* to, const char* from, std::size_t size) {
+    if (size >= 16 && size <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size > 32 && size <= 64) {
+        std::memcpy(to, from, 32);
+        std::memcpy(to + size - 32, from + size - 32, 32);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
 bool IsContentHash(std::string_view hash) {
     return hash.size() == 64 && std::all_of(hash.begin(), hash.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -403,7 +420,7 @@ private:
 
     Span Store(std::string_view text) {
         const Span span{static_cast<std::uint32_t>(_textsSize), static_cast<std::uint32_t>(text.size())};
-        std::memcpy(_texts.get() + _textsSize, text.data(), text.size());
+        CopyText(_texts.get() + _textsSize, text.data(), text.size());
         _textsSize += text.size();
         return span;
     }
@@ -424,7 +441,9 @@ private:
     void ReadBundle(dom::element element, std::size_t index) {
         static constexpr std::array<std::string_view, 4> names = {"name", "internalId", "size", "hash"};
         const Where where = Where::Section("bundles").Element(index);
-        ResourceLocator::Bundle bundle;
+        // Filled where it lies: a copy read back in wider words than it was
+        // written in would stall on the stores.
+        ResourceLocator::Bundle& bundle = _locator->_bundles.emplace_back();
         Members members(where);
         for (const dom::key_value_pair member : AsObject(element, where)) {
             const dom::element value = member.value;
@@ -465,14 +484,13 @@ private:
         }
         for (int i = 0; i < 4; ++i)
             members.Require(i, names[i]);
-        _locator->_bundles.push_back(bundle);
     }
 
     void ReadAsset(dom::element element, std::size_t index) {
         static constexpr std::array<std::string_view, 5> names = {"key", "type", "name", "bundle",
                                                                   "dependencies"};
         const Where where = Where::Section("assets").Element(index);
-        ResourceLocator::Asset asset;
+        ResourceLocator::Asset& asset = _locator->_assets.emplace_back();
         Members members(where);
         for (const dom::key_value_pair member : AsObject(element, where)) {
             const dom::element value = member.value;
@@ -509,13 +527,12 @@ private:
         members.Require(0, "key");
         members.Require(2, "name");
         members.Require(3, "bundle");
-        _locator->_assets.push_back(asset);
     }
 
     void ReadLabel(dom::element element, std::size_t index) {
         static constexpr std::array<std::string_view, 2> names = {"key", "assets"};
         const Where where = Where::Section("labels").Element(index);
-        Label label;
+        Label& label = _labels.emplace_back();
         Members members(where);
         for (const dom::key_value_pair member : AsObject(element, where)) {
             const dom::element value = member.value;
@@ -541,19 +558,20 @@ private:
         }
         for (int i = 0; i < 2; ++i)
             members.Require(i, names[i]);
-        _labels.push_back(label);
     }
 
+    // Assets mostly share a type with the one before.
     std::uint32_t TypeIndex(std::string_view type) {
-        auto& types = _locator->_typeNames;
-        if (_lastType < types.size() && Same(Text(types[_lastType]), type))
+        if (!_lastTypeText.empty() && Same(_lastTypeText, type))
             return _lastType;
-        for (std::uint32_t i = 0; i < types.size(); ++i) {
-            if (Text(types[i]) == type)
-                return _lastType = i;
-        }
-        types.push_back(Store(type));
-        return _lastType = static_cast<std::uint32_t>(types.size() - 1);
+        auto& types = _locator->_typeNames;
+        _lastType = 0;
+        while (_lastType < types.size() && Text(types[_lastType]) != type)
+            ++_lastType;
+        if (_lastType == types.size())
+            types.push_back(Store(type));
+        _lastTypeText = Text(types[_lastType]);
+        return _lastType;
     }
 
     // Sections may come in any order, so indices are checked once all are read.
@@ -713,6 +731,7 @@ private:
     std::vector<Label> _labels;
     std::vector<std::uint32_t> _labelAssets;
     std::uint32_t _lastType = 0;
+    std::string_view _lastTypeText;
 };
 
 const std::size_t CatalogParser::Padding = simdjson::SIMDJSON_PADDING;
