@@ -337,12 +337,13 @@ private:
                 run = *scanned;
                 array = Iterate(parser, piece, run);
             }
-            const std::size_t count = ReadElements(section, array, base);
+            const std::size_t remaining = splitter.Remaining();
             more = splitter.Take(run);
-            // The rest of the text holds about as many per byte as the first run.
-            if (more && base == 0 && !run.empty())
-                Reserve(section, count + count * splitter.Remaining() / run.size());
-            base += count;
+            // Before the first run is read: its count when it is the only one,
+            // else as many for each run's bytes in the rest of the text.
+            if (base == 0 && !run.empty())
+                Reserve(section, more ? array.size() * remaining / run.size() : array.size());
+            base += ReadElements(section, array, base);
         }
         return true;
     }
