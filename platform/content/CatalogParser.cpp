@@ -405,8 +405,10 @@ private:
         CheckIndices();
         BuildKeyIndex();
         // Texts and sections were sized for the whole text or from estimates:
-        // keep only what they hold.
+        // keep only what they hold. The texts' buffer goes first, so that the
+        // sections' copies do not add to the peak.
         _locator->_pool.assign(_texts.get(), _textsSize);
+        _texts.reset();
         _locator->_bundles.shrink_to_fit();
         _locator->_assets.shrink_to_fit();
         _locator->_dependencies.shrink_to_fit();
