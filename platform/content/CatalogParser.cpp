@@ -11,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -599,29 +598,35 @@ private:
         }
     }
 
+    // The key's position, after the keys before it; a key not seen yet is added.
     std::uint32_t InsertKey(Span key) { return InsertKey(key, ResourceLocator::KeyHash(Text(key))); }
     std::uint32_t InsertKey(Span key, std::uint64_t hash) {
-        auto& table = _locator->_keyTable;
-        auto& keys = _locator->_keys;
-        const std::string_view text = Text(key);
+        const auto [at, found] = Probe(Text(key), hash);
+        if (found)
+            return at;
+        const auto index = static_cast<std::uint32_t>(_locator->KeyCount());
+        _locator->_keys.push_back(key);
+        _locator->_keyTable[at] = ResourceLocator::KeyEntry(hash, index);
+        return index;
+    }
+    // The key's position and true when it is in the table, else its free slot.
+    std::pair<std::uint32_t, bool> Probe(std::string_view text, std::uint64_t hash) const {
+        const auto& table = _locator->_keyTable;
         const std::size_t mask = table.size() - 1;
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const std::uint64_t entry = table[slot];
-            if (entry == 0) {
-                const auto index = static_cast<std::uint32_t>(keys.size());
-                keys.push_back(key);
-                table[slot] = ResourceLocator::KeyEntry(hash, index);
-                return index;
-            }
+            if (entry == 0)
+                return {static_cast<std::uint32_t>(slot), false};
             const auto index = static_cast<std::uint32_t>(entry) - 1;
-            if (ResourceLocator::SameHash(entry, hash) && Text(keys[index]) == text)
-                return index;
+            if (ResourceLocator::SameHash(entry, hash) && Text(_locator->KeySpan(index)) == text)
+                return {index, true};
         }
     }
 
-    // Each asset's key, in order. The table outgrows the caches of large
-    // catalogs: each key's first slot is fetched a few keys ahead.
-    void InsertAssetKeys() {
+    // Each asset's key as its own: false at the first that repeats one before
+    // it. The table outgrows the caches of large catalogs: each key's first
+    // slot is fetched a few keys ahead.
+    bool InsertOwnKeys() {
         constexpr std::size_t Ahead = 8;
         const auto& assets = _locator->_assets;
         const std::size_t mask = _locator->_keyTable.size() - 1;
@@ -636,29 +641,27 @@ private:
             const std::uint64_t hash = hashes[i % Ahead];
             if (i + Ahead < assets.size())
                 fetch(i + Ahead);
-            InsertKey(assets[i].key, hash);
+            const auto probe = Probe(Text(assets[i].key), hash);
+            if (probe.second)
+                return false;
+            _locator->_keyTable[probe.first] = ResourceLocator::KeyEntry(hash, static_cast<std::uint32_t>(i));
+            _locator->_ownKeys = static_cast<std::uint32_t>(i + 1);
         }
+        return true;
     }
 
-    // The common case: every asset its own key (key k names asset k) and every
-    // label a key of its own. False, with no key's assets indexed, otherwise.
-    bool IndexOwnKeys() {
+    // After the assets' own keys, every label a key of its own; false when one
+    // is not.
+    bool IndexLabelKeys() {
         auto& begin = _locator->_keyAssetsBegin;
         auto& keyAssets = _locator->_keyAssets;
-        const std::size_t assetCount = _locator->_assets.size();
-        begin.resize(assetCount + 1);
-        std::iota(begin.begin(), begin.end(), 0u);
-        keyAssets.reserve(assetCount + _labelAssets.size());
-        keyAssets.resize(assetCount);
-        std::iota(keyAssets.begin(), keyAssets.end(), 0u);
+        begin.assign(1, 0);
+        keyAssets.reserve(_labelAssets.size());
         for (const Label& label : _labels) {
-            const std::size_t keyCount = _locator->_keys.size();
+            const std::size_t keyCount = _locator->KeyCount();
             InsertKey(label.key);
-            if (_locator->_keys.size() == keyCount) {
-                begin.clear();
-                keyAssets.clear();
+            if (_locator->KeyCount() == keyCount)
                 return false;
-            }
             const auto from = _labelAssets.begin() + label.assetsBegin;
             const auto first = keyAssets.insert(keyAssets.end(), from, from + label.assetCount);
             if (!std::is_sorted(first, keyAssets.end()))
@@ -674,18 +677,22 @@ private:
     void BuildKeyIndex() {
         const auto& assets = _locator->_assets;
         const std::size_t keyLimit = assets.size() + _labels.size();
-        _locator->_keyTable.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * keyLimit)), 0);
+        auto& table = _locator->_keyTable;
+        table.assign(std::bit_ceil(std::max<std::size_t>(2, 2 * keyLimit)), 0);
+        _locator->_keys.reserve(_labels.size());
+        if (InsertOwnKeys() && IndexLabelKeys())
+            return;
+
+        // Keys repeat: every key is indexed anew, with its assets.
+        std::fill(table.begin(), table.end(), 0);
+        _locator->_ownKeys = 0;
+        _locator->_keys.clear();
         _locator->_keys.reserve(keyLimit);
         auto& begin = _locator->_keyAssetsBegin;
         auto& keyAssets = _locator->_keyAssets;
-
-        InsertAssetKeys();
-        if (_locator->_keys.size() == assets.size() && IndexOwnKeys())
-            return;
-
+        keyAssets.clear();
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (key, asset)
         pairs.reserve(assets.size() + _labelAssets.size());
-        // Inserted already: this finds each asset's key.
         for (std::uint32_t i = 0; i < assets.size(); ++i)
             pairs.emplace_back(InsertKey(assets[i].key), i);
         for (const Label& label : _labels) {

@@ -64,9 +64,16 @@ std::optional<std::uint32_t> ResourceLocator::FindKey(std::string_view key) cons
         if (entry == 0)
             return std::nullopt;
         const auto index = static_cast<std::uint32_t>(entry) - 1;
-        if (SameHash(entry, hash) && Text(_keys[index]) == key)
+        if (SameHash(entry, hash) && Text(KeySpan(index)) == key)
             return index;
     }
+}
+
+ResourceLocator::KeyAssets ResourceLocator::AssetsOf(std::uint32_t key) const {
+    if (key < _ownKeys)
+        return {nullptr, key, key + 1};
+    const std::uint32_t other = key - _ownKeys;
+    return {_keyAssets.data(), _keyAssetsBegin[other], _keyAssetsBegin[other + 1]};
 }
 
 bool ResourceLocator::HasType(const Asset& asset, std::optional<std::string_view> type) const {
@@ -114,8 +121,9 @@ std::optional<std::vector<ResourceLocation>> ResourceLocator::Locate(
     if (!index)
         return std::nullopt;
     std::vector<ResourceLocation> locations;
-    for (std::uint32_t i = _keyAssetsBegin[*index]; i < _keyAssetsBegin[*index + 1]; ++i) {
-        const Asset& asset = _assets[_keyAssets[i]];
+    const KeyAssets assets = AssetsOf(*index);
+    for (std::uint32_t i = assets.begin; i < assets.end; ++i) {
+        const Asset& asset = _assets[assets.At(i)];
         if (HasType(asset, resourceType))
             locations.push_back(AssetLocation(asset));
     }
@@ -129,8 +137,9 @@ std::optional<ResourceLocator::AssetEntry> ResourceLocator::FindAsset(
     const auto index = FindKey(key);
     if (!index)
         return std::nullopt;
-    for (std::uint32_t i = _keyAssetsBegin[*index]; i < _keyAssetsBegin[*index + 1]; ++i) {
-        const Asset& asset = _assets[_keyAssets[i]];
+    const KeyAssets assets = AssetsOf(*index);
+    for (std::uint32_t i = assets.begin; i < assets.end; ++i) {
+        const Asset& asset = _assets[assets.At(i)];
         if (!HasType(asset, resourceType))
             continue;
         AssetEntry entry{AssetLocation(asset), Text(asset.name), {}};

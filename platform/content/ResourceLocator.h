@@ -23,9 +23,9 @@ public:
     // The catalog's locator id.
     std::string_view Id() const { return Text(_id); }
 
-    std::size_t KeyCount() const { return _keys.size(); }
+    std::size_t KeyCount() const { return _ownKeys + _keys.size(); }
     // The key at a position below KeyCount().
-    std::string_view KeyAt(std::size_t index) const { return Text(_keys[index]); }
+    std::string_view KeyAt(std::size_t index) const { return Text(KeySpan(index)); }
     bool HasKey(std::string_view key) const { return FindKey(key).has_value(); }
 
     // The locations of the assets the key names, in catalog order, keeping only
@@ -97,6 +97,16 @@ private:
     }
     static bool SameHash(std::uint64_t entry, std::uint64_t hash) { return (entry ^ hash) >> 32 == 0; }
     std::optional<std::uint32_t> FindKey(std::string_view key) const;
+    Span KeySpan(std::size_t key) const { return key < _ownKeys ? _assets[key].key : _keys[key - _ownKeys]; }
+    // The assets a key names, in catalog order: positions begin .. end of
+    // list, or those assets themselves when there is no list.
+    struct KeyAssets {
+        const std::uint32_t* list = nullptr;
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        std::uint32_t At(std::uint32_t position) const { return list ? list[position] : position; }
+    };
+    KeyAssets AssetsOf(std::uint32_t key) const;
     // Whether the asset has the type, or any type is asked for.
     bool HasType(const Asset& asset, std::optional<std::string_view> type) const;
     ResourceLocation BundleLocation(std::uint32_t bundle) const;
@@ -108,8 +118,12 @@ private:
     std::vector<Asset> _assets;
     std::vector<std::uint32_t> _dependencies;
     std::vector<Span> _typeNames;
+    // Keys below _ownKeys are the assets' own: key k is asset k's key and names
+    // it alone (most catalogs). Each key k from there on is _keys[k - _ownKeys],
+    // and its assets are _keyAssets[_keyAssetsBegin[k - _ownKeys] ..
+    // _keyAssetsBegin[k - _ownKeys + 1]).
+    std::uint32_t _ownKeys = 0;
     std::vector<Span> _keys;
-    // The assets of key k are _keyAssets[_keyAssetsBegin[k] .. _keyAssetsBegin[k + 1]).
     std::vector<std::uint32_t> _keyAssetsBegin;
     std::vector<std::uint32_t> _keyAssets;
     // Open addressing over key entries (KeyEntry); a power of two in size.
