@@ -43,7 +43,8 @@ public:
     std::string FinishHash();
     // Once no more bytes arrive: all of them, in place.
     std::span<const std::uint8_t> View() const { return {_data, _arrived}; }
-    // Main thread, once FinishHash has returned: takes the bytes.
+    // Once FinishHash has returned, on the thread that called it (or one
+    // that waited for it): takes the bytes.
     std::vector<std::uint8_t> Take() { return std::move(_bytes); }
 
 private:

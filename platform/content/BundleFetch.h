@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/BundleBytes.h"
+#include "content/BundleFetchJobs.h"
 #include "content/ExpectedBundle.h"
 #include "content/OperationHandle.h"
 
@@ -22,7 +23,11 @@ public:
     // an intact copy is there (read and checked on the pool), else it is
     // downloaded (DownloadBundle). The handle succeeds with the checked bytes
     // or fails with the reason; whatever is raised inside fails it too.
-    static OperationHandle<BundleBytes> Start(const ExpectedBundle& bundle, const std::string& address);
+    // `onBytes`, when given, runs on the worker that checks the bytes, before
+    // the handle succeeds, if that check is still to come; otherwise it never
+    // runs, and the caller reads the handle's bytes itself.
+    static OperationHandle<BundleBytes> Start(const ExpectedBundle& bundle, const std::string& address,
+                                              BundleFetchJobs::Job onBytes = {});
 
     // Test-only: forgets the fetches in flight (Engine::ResetForTests ends
     // their tasks).

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +40,30 @@ AssetRead ReadAsset(const BundleBytes& bytes, const std::string& key, const std:
     return {TextAsset{entryName, std::move(*read.bytes)}, {}};
 }
 
+// A read done on the worker that checked the bundle's bytes, for the load
+// that waits on that bundle's fetch; left empty when the fetch did not run it.
+struct EarlyRead {
+    std::optional<AssetRead> read;
+    std::exception_ptr error;
+};
+
+// Runs with the fetch's checked bytes on its worker. Skipped once the load is
+// gone.
+BundleFetchJobs::Job ReadEarly(const std::shared_ptr<EarlyRead>& early, std::string key,
+                               std::string bundleName, std::string entryName) {
+    return [weak = std::weak_ptr(early), key = std::move(key), bundleName = std::move(bundleName),
+            entryName = std::move(entryName)](const BundleBytes& bytes) {
+        auto early = weak.lock();
+        if (!early)
+            return;
+        try {
+            early->read = ReadAsset(bytes, key, bundleName, entryName);
+        } catch (...) {
+            early->error = std::current_exception();
+        }
+    };
+}
+
 }  // namespace
 
 engine::Task<> RunTextAssetLoad(std::shared_ptr<TextAssetOperation> operation, std::string key) {
@@ -60,7 +86,9 @@ engine::Task<> RunTextAssetLoad(std::shared_ptr<TextAssetOperation> operation, s
         operation->Fail(name.error);
         co_return;
     }
-    // Every bundle is on its way before the first wait.
+    // Every bundle is on its way before the first wait; the asset's own bundle
+    // is read where its bytes are checked.
+    auto early = std::make_shared<EarlyRead>();
     std::vector<OperationHandle<BundleBytes>> fetches;
     for (std::size_t i = 0; i < entry->bundles.size(); ++i) {
         // What a downloaded catalog names is fetched from the server only; the
@@ -77,8 +105,11 @@ engine::Task<> RunTextAssetLoad(std::shared_ptr<TextAssetOperation> operation, s
             co_return;
         }
         const auto& info = entry->bundles[i];
-        fetches.push_back(
-            BundleFetch::Start({std::string(info.name), info.size, std::string(info.hash)}, *address.id));
+        BundleFetchJobs::Job onBytes;
+        if (i == 0)
+            onBytes = ReadEarly(early, key, std::string(info.name), *name.id);
+        fetches.push_back(BundleFetch::Start({std::string(info.name), info.size, std::string(info.hash)},
+                                             *address.id, std::move(onBytes)));
     }
     for (const auto& fetch : fetches) {
         co_await fetch;
@@ -87,11 +118,17 @@ engine::Task<> RunTextAssetLoad(std::shared_ptr<TextAssetOperation> operation, s
             co_return;
         }
     }
-    // Named: GCC 12 destroys a temporary that lives across a co_await twice.
-    auto readOnWorker = engine::RunOnWorker(
-        [bytes = fetches.front().Result(), key, bundleName = std::string(entry->bundles.front().name),
-         entryName = *name.id] { return ReadAsset(bytes, key, bundleName, entryName); });
-    AssetRead read = co_await readOnWorker;
+    if (early->error)
+        std::rethrow_exception(early->error);
+    if (!early->read) {
+        // The fetch was past its check when this load joined it.
+        // Named: GCC 12 destroys a temporary that lives across a co_await twice.
+        auto readOnWorker = engine::RunOnWorker(
+            [bytes = fetches.front().Result(), key, bundleName = std::string(entry->bundles.front().name),
+             entryName = *name.id] { return ReadAsset(bytes, key, bundleName, entryName); });
+        early->read = co_await readOnWorker;
+    }
+    AssetRead& read = *early->read;
     if (!read.asset) {
         operation->Fail(std::move(read.error));
         co_return;

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
 #include "engine/GameObject.h"
+#include "engine/WorkerPool.h"
 #include "net/HttpClient.h"
 #include "support/EngineTestScope.h"
 #include "support/LogCapture.h"
@@ -448,17 +449,70 @@ TEST_F(ContentSystemTest, ACacheThatCannotBeListedFailsTheCleaning) {
     EXPECT_THAT(cleaned.Error().value_or(""), HasSubstr(": injected fault"));
 }
 
-TEST_F(ContentSystemTest, TwoLoadsFromOneBundleAtOnceShareOneDownload) {
-    LoadCatalog();
-    const auto hello = ContentSystem::LoadTextAssetAsync("Texts/hello");
-    const auto bye = ContentSystem::LoadTextAssetAsync("Texts/bye");
+// Runs both loads of "texts.bundle" to their end and checks what each read.
+void ExpectHelloAndBye(const OperationHandle<TextAsset>& hello, const OperationHandle<TextAsset>& bye) {
     ASSERT_TRUE(Engine::RunUntil([&] { return hello.IsDone() && bye.IsDone(); }));
     ASSERT_EQ(hello.Status(), OperationStatus::Succeeded) << hello.Error().value_or("");
     ASSERT_EQ(bye.Status(), OperationStatus::Succeeded) << bye.Error().value_or("");
     EXPECT_EQ(hello.Result().Text(), "hello");
     EXPECT_EQ(bye.Result().Text(), "bye");
+}
+
+TEST_F(ContentSystemTest, TwoLoadsFromOneBundleAtOnceShareOneDownload) {
+    LoadCatalog();
+    const auto hello = ContentSystem::LoadTextAssetAsync("Texts/hello");
+    const auto bye = ContentSystem::LoadTextAssetAsync("Texts/bye");
+    ExpectHelloAndBye(hello, bye);
     EXPECT_EQ(_server->RequestCount("/AARes/1/texts.bundle"), 1u);
     EXPECT_EQ(_server->RequestCount("/AARes/1/shared.bundle"), 1u);
+}
+
+// Two loads of one cached bundle share its fetch: the second joins at once
+// (most often before the worker has checked the bytes: its read runs there
+// too) or once the worker is done (the completion not yet delivered: it reads
+// the bytes itself).
+class ContentSystemCachedBundleSharedTest : public ContentSystemTest,
+                                            public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContentSystemCachedBundleSharedTest, BothLoadsGetTheirAssets) {
+    const bool joinPastTheCheck = GetParam();
+    LoadCatalog();
+    Finish(ContentSystem::LoadTextAssetAsync("Texts/hello"));
+    const auto bye = ContentSystem::LoadTextAssetAsync("Texts/bye");
+    if (joinPastTheCheck)
+        engine::WorkerPool::WaitUntilIdle();
+    const auto hello = ContentSystem::LoadTextAssetAsync("Texts/hello");
+    ExpectHelloAndBye(hello, bye);
+    EXPECT_EQ(_server->RequestCount("/AARes/1/texts.bundle"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentSystemCachedBundleSharedTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PastTheCheck" : "AtOnce"; });
+
+// The asset's own bundle lacks its entry and its other bundle cannot be
+// fetched: every bundle is waited for before the entry's failure counts.
+TEST_F(ContentSystemTest, ABundleThatCannotBeFetchedFailsTheLoadBeforeTheEntryRead) {
+    LoadCatalog();
+    ContentSystem::SetInternalIdTransform([](const ResourceLocation* location) -> std::optional<InternalId> {
+        if (location->primaryKey == "Texts/hello")
+            return InternalId("missing.txt");
+        return InternalId::Borrow(location->internalId);
+    });
+    fs::remove(_serverRoot / "AARes/1/shared.bundle");
+    const auto hello = Finish(ContentSystem::LoadTextAssetAsync("Texts/hello"));
+    EXPECT_EQ(hello.Status(), OperationStatus::Failed);
+    EXPECT_THAT(hello.Error().value_or(""), HasSubstr("cannot download bundle shared.bundle"));
+}
+
+// The load's task ends while its bundle is read on a worker: the read is
+// dropped and the handle never ends.
+TEST_F(ContentSystemTest, ALoadWhoseTaskEndsMidwayDropsItsRead) {
+    LoadCatalog();
+    Finish(ContentSystem::LoadTextAssetAsync("Texts/bye"));
+    const auto bye = ContentSystem::LoadTextAssetAsync("Texts/bye");
+    Engine::ResetForTests();
+    engine::WorkerPool::WaitUntilIdle();
+    EXPECT_EQ(bye.Status(), OperationStatus::None);
 }
 
 // A catalog comes from the server: it may not make the player read local files.
