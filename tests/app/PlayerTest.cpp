@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "ContentServer/ContentServer.h"
+#include "ContentServer/PortHold.h"
 #include "hotupdate/AssemblySignature.h"
 #include "support/ChildProcess.h"
 #include "support/MetadataImageBuilder.h"
@@ -174,6 +175,7 @@ TEST_F(PlayerTest, BootsTheFlatLayoutAsAnIosBuild) {
 // With the server down the fetch goes on without end (the dialog waits for an answer); a signal still quits.
 TEST_F(PlayerTest, KeepsTryingWhileTheServerIsDownAndQuitsOnSigint) {
     _server.reset();
+    const tools::PortHold down(_port);
     auto player = StartPlayer();
 
     auto lines = player.ReadUntil("网络请求失败（3/3）", 30s);
@@ -269,8 +271,7 @@ TEST_F(PlayerTest, OnATerminalABootThatEndedEarlyWaitsForThePerson) {
 // the terminal, a typed answer starts a new series, and the end of input quits the player.
 TEST_F(PlayerTest, OnATerminalAPersonAnswersTheNetworkDialog) {
     _server.reset();
-    // The short timeout keeps the dialog in time should another test's server take over the freed port
-    // and leave the requests unanswered.
+    const tools::PortHold down(_port);
     TerminalProcess player({PLAYER_EXECUTABLE, "--resources", (_folder / "resources").string(), "--data",
                             (_folder / "data").string(), "--version-root",
                             "http://127.0.0.1:" + std::to_string(_port) + "/zub", "--test-network-timeout",

@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ContentServer/PortHold.h"
+
 namespace tools {
 
 namespace {
@@ -197,6 +199,8 @@ private:
     std::thread _listenThread;
     std::atomic<bool> _listenEnded = false;
     int _listenSocket = -1;
+    // While stopped, so that the restart finds the port free.
+    std::optional<PortHold> _portHold;
 
     mutable std::mutex _mutex;
     std::condition_variable _changed;
@@ -234,6 +238,7 @@ void ContentServer::Impl::Start() {
     });
 
     int port = _port;
+    _portHold.reset();
     if (port == 0)
         port = http->bind_to_any_port(Host);
     else if (!http->bind_to_port(Host, port))
@@ -277,6 +282,7 @@ void ContentServer::Impl::Stop() {
     _listenThread.join();
     _http.reset();
     _running = false;
+    _portHold.emplace(_port);
 }
 
 void ContentServer::Impl::SetFault(bool prefix, std::string path, Fault fault) {

@@ -54,8 +54,9 @@ public:
     void Start();
     // Closes the listening socket and every open connection (a stalled request
     // gets no answer), waits for the serving threads and returns promptly.
-    // Faults and the request log are kept. Does nothing while stopped. Must not
-    // be called from the request listener.
+    // Faults and the request log are kept. The port stays held (PortHold) until
+    // the next Start: connections are refused, and no other server is given it.
+    // Does nothing while stopped. Must not be called from the request listener.
     void Stop();
     bool IsRunning() const;
     // The bound port; 0 before the first Start.
