@@ -378,6 +378,7 @@ private:
             _bundleNames.reserve(count);
         } else if (section == 3) {
             _locator->_assets.reserve(count);
+            _keyHashes.reserve(count);
         } else {
             _labels.reserve(count);
         }
@@ -497,9 +498,12 @@ private:
         for (const dom::key_value_pair member : AsObject(element, where)) {
             const dom::element value = member.value;
             switch (members.Which(member.key, names)) {
-                case 0:
-                    asset.key = Store(AsNonEmptyString(value, where, "key"));
+                case 0: {
+                    const std::string_view key = AsNonEmptyString(value, where, "key");
+                    asset.key = Store(key);
+                    _keyHashes.push_back(ResourceLocator::KeyHash(key));
                     break;
+                }
                 case 1:
                     if (!value.is_null())
                         asset.type = TypeIndex(AsNonEmptyString(value, where, "type"));
@@ -630,15 +634,13 @@ private:
         constexpr std::size_t Ahead = 8;
         const auto& assets = _locator->_assets;
         const std::size_t mask = _locator->_keyTable.size() - 1;
-        std::array<std::uint64_t, Ahead> hashes{};
         const auto fetch = [&](std::size_t i) {
-            hashes[i % Ahead] = ResourceLocator::KeyHash(Text(assets[i].key));
-            __builtin_prefetch(&_locator->_keyTable[hashes[i % Ahead] & mask]);
+            __builtin_prefetch(&_locator->_keyTable[_keyHashes[i] & mask]);
         };
         for (std::size_t i = 0; i < std::min(Ahead, assets.size()); ++i)
             fetch(i);
         for (std::size_t i = 0; i < assets.size(); ++i) {
-            const std::uint64_t hash = hashes[i % Ahead];
+            const std::uint64_t hash = _keyHashes[i];
             if (i + Ahead < assets.size())
                 fetch(i + Ahead);
             const auto probe = Probe(Text(assets[i].key), hash);
@@ -740,6 +742,8 @@ private:
     std::unordered_set<std::string_view> _bundleNames;
     std::vector<Label> _labels;
     std::vector<std::uint32_t> _labelAssets;
+    // Each asset's key hash, taken while its text is at hand.
+    std::vector<std::uint64_t> _keyHashes;
     std::uint32_t _lastType = 0;
     std::string_view _lastTypeText;
 };
