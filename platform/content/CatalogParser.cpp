@@ -405,8 +405,9 @@ private:
         CheckIndices();
         BuildKeyIndex();
         // Texts and sections were sized for the whole text or from estimates:
-        // keep only what they hold. The texts' buffer goes first, so that the
-        // sections' copies do not add to the peak.
+        // keep only what they hold. The key hashes and the texts' buffer go
+        // first, so that the copies do not add to the peak.
+        std::vector<std::uint64_t>().swap(_keyHashes);
         _locator->_pool.assign(_texts.get(), _textsSize);
         _texts.reset();
         _locator->_bundles.shrink_to_fit();
