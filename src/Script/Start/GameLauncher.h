@@ -71,6 +71,9 @@ public:
     // The launcher's join of address parts, also used by the launch background: the parts without "/" and
     // "\" at both ends, the empty ones (absent included) dropped, joined by "/". Pure.
     static std::string UrlCombine(const std::vector<std::optional<std::string>>& parts);
+    // The pointer, version and switch files, and the launch background's version text, are small texts; a
+    // larger answer is refused.
+    static constexpr std::uint64_t VersionFileMaxBytes = 1 << 20;
 
 protected:
     void ApplySceneFields(const platform::engine::SceneFields& fields) override;
@@ -87,8 +90,6 @@ private:
     // The local-store key of the version folder, written by the version steps and read by the content steps.
     static constexpr const char* RemoteVersionLinkKey = "RemoteVersionLink";
     static constexpr int NetworkTimeoutSeconds = 10;
-    // The pointer, version and switch files are small texts; a larger answer is refused.
-    static constexpr std::uint64_t VersionFileMaxBytes = 1 << 20;
     static constexpr int NetworkMaxRetries = 3;
     static constexpr float NetworkRetryBaseDelay = 0.5f;
     static constexpr const char* GrayTestFileName = "grayTest";

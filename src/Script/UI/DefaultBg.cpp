@@ -163,8 +163,8 @@ Task<> DefaultBg::CheckAndDownloadInBackground(std::string localPath) {
 }
 
 Task<> DefaultBg::CheckRemoteVersion(std::function<void(std::optional<std::string>)> callback) {
-    auto request =
-        HttpRequest::Get(ServerAddress("DefaultUpdate/default_bg_version.txt"), 0, VersionTextMaxBytes);
+    auto request = HttpRequest::Get(ServerAddress("DefaultUpdate/default_bg_version.txt"), 0,
+                                    GameLauncher::VersionFileMaxBytes);
     co_await *request;
     if (callback) {
         if (request->result == HttpResult::Success)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,8 +38,6 @@ private:
 
     static constexpr const char* BgFileName = "default_bg.png";
     static constexpr const char* VersionFileName = "default_bg_version.txt";
-    // The version is a short text; a larger answer is a failed check.
-    static constexpr std::uint64_t VersionTextMaxBytes = 1 << 20;
     // Reserved key; the local version lives in VersionFileName.
     static constexpr const char* VersionPrefsKey = "DefaultBg_Version";
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ContentServer/ContentServer.h"
+#include "Script/Start/GameLauncher.h"
 #include "Script/Start/VersionUrl.h"
 #include "engine/Engine.h"
 #include "engine/EngineSettings.h"
@@ -30,7 +31,6 @@ public:
     static bool Downloading() { return DefaultBg::_downloading; }
     static bool Downloaded() { return DefaultBg::_downloaded; }
     static std::shared_ptr<const platform::image::Sprite> Sprite() { return DefaultBg::_sprite; }
-    static std::uint64_t VersionTextMaxBytes() { return DefaultBg::VersionTextMaxBytes; }
 };
 
 namespace {
@@ -262,7 +262,7 @@ TEST_F(DefaultBgTest, FailedFetchesKeepThePictureAndWriteNothing) {
         {"picture whose checksums do not match", [this] { Publish("v2", DamagedPicture(Png(ServerRed))); },
          true},
         {"version text over its limit",
-         [this] { Publish(std::string(Access::VersionTextMaxBytes() + 1, 'v'), Png(ServerRed)); }, false},
+         [this] { Publish(std::string(GameLauncher::VersionFileMaxBytes + 1, 'v'), Png(ServerRed)); }, false},
         // Sparse on disk; refused on its announced length, before any of it is held.
         {"picture longer than any picture the decoder takes",
          [this] { fs::resize_file(ServerFolder() / "default_bg.png", Texture::MaxFileBytes + 1); }, true},
