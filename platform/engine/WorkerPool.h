@@ -70,7 +70,7 @@ public:
         _state = std::make_shared<WorkerJobState<T>>();
         _state->waiting = handle;
         // Shared, so that move-only jobs fit the pool's copyable job type.
-        WorkerPool::Submit([state = _state, job = std::move(_job)] {
+        WorkerPool::Submit([state = _state, job = std::move(_job)]() mutable {
             try {
                 if constexpr (std::is_void_v<T>)
                     (*job)();
@@ -80,7 +80,10 @@ public:
                 state->error = std::current_exception();
             }
             WorkerPool::BeginCompletion();
-            MainThreadContext::Post([state] {
+            // The state goes with the completion, so that the worker keeps no share of it: its result and
+            // error are released on the main thread that takes them, never on the worker after the task has
+            // read them.
+            MainThreadContext::Post([state = std::move(state)] {
                 WorkerPool::EndCompletion();
                 state->done = true;
                 if (!state->abandoned)
